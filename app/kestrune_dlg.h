@@ -6,10 +6,10 @@
 #include <QIcon>
 #include <functional>
 
-#include "app/dialog_state.h"
+#include "dialog/dialog_state.h"
 #include "app/template_dialog.h"
 #include "app/ui_requests.h"
-#include "app/window_ops.h"
+#include "dialog/window_ops.h"
 #include "token/token_api.h"
 
 class QComboBox;
@@ -56,6 +56,7 @@ class CKestruneDlg : public TemplateDialog, public WindowOps {
     bool IsChecked(int id) override;
     void SetChecked(int id, bool checked) override;
     void Enable(int id, bool enabled) override;
+    void EnableAfter(int id, int milliseconds) override;
     void Hide(int id) override;
     int ComboCount(int id) override;
     QString ComboText(int id, int index) override;

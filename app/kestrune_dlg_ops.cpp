@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QStandardItemModel>
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -77,6 +78,14 @@ void CKestruneDlg::SetChecked(int id, bool checked) {
 void CKestruneDlg::Enable(int id, bool enabled) {
     Serve([&] {
         if (QWidget* control = Control(id)) control->setEnabled(enabled);
+    });
+}
+
+void CKestruneDlg::EnableAfter(int id, int milliseconds) {
+    Serve([&] {
+        // The timer belongs to the control: it goes with the window.
+        if (QWidget* control = Control(id))
+            QTimer::singleShot(milliseconds, control, [control] { control->setEnabled(true); });
     });
 }
 

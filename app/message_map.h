@@ -1,7 +1,7 @@
 // Which handler takes each command of the main window.
 #pragma once
 
-#include "app/dialog_state.h"
+#include "dialog/dialog_state.h"
 
 using CommandHandler = void (*)(Dialog& dlg);
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/template_dialog.h"
-#include "app/window_ops.h"
+#include "dialog/window_ops.h"
 
 class ModalTemplateDialog : public TemplateDialog, public DialogWindow {
   public:

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "app/dialog_state.h"
+#include "dialog/dialog_state.h"
 
 extern std::atomic<int32_t> g_totalCount;
 extern std::atomic<int32_t> g_successCount;

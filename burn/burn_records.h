@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "app/dialog_state.h"
+#include "dialog/dialog_state.h"
 
 // Opens "TamrekOndrelLog.txt" for appending; "Can't open log file!" when it cannot.
 void OpenLogFile(Dialog& dlg);

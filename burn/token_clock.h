@@ -1,7 +1,7 @@
 // The token clock and sealing commands.
 #pragma once
 
-#include "app/dialog_state.h"
+#include "dialog/dialog_state.h"
 
 // Writes the current UTC time text into edit 1029.
 void FillUtcTime(Dialog& dlg);

@@ -3,8 +3,8 @@
 
 #include <QString>
 
-#include "app/dialog_state.h"
-#include "app/window_ops.h"
+#include "dialog/dialog_state.h"
+#include "dialog/window_ops.h"
 
 // The working key as 32 hex digits; empty until start-up derives it.
 extern SharedText g_customerKey;

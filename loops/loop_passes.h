@@ -4,7 +4,7 @@
 #include <QString>
 #include <chrono>
 
-#include "app/dialog_state.h"
+#include "dialog/dialog_state.h"
 
 inline constexpr std::chrono::milliseconds kPassPause{50};
 inline const QString kEndMarker = QStringLiteral("[E]");

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "app/dialog_state.h"
+#include "dialog/dialog_state.h"
 
 // 0 not running, 1 running, 2 stop requested.
 extern std::atomic<int32_t> g_watchState;

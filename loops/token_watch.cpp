@@ -37,6 +37,7 @@ int ReadSerialAndTime(QString readerName, Dialog& dlg) {
     int result = -1;
     if (g_tokenApi.CardReadSnAndTime != nullptr) {
         const QByteArray reader = ToAnsi(readerName);
+        std::lock_guard<std::mutex> token(g_tokenLock);
         result = g_tokenApi.CardReadSnAndTime(reader.constData(), serial, &serialLength, clock,
                                               &clockLength);
     }

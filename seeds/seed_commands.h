@@ -1,7 +1,7 @@
 // The small commands around the seed field, and the two web links.
 #pragma once
 
-#include "app/dialog_state.h"
+#include "dialog/dialog_state.h"
 
 void OnClearSeed(Dialog& dlg);            // 1037
 void OnRandomSeed(Dialog& dlg);           // 1039

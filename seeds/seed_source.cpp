@@ -4,10 +4,9 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <thread>
 
+#include "dialog/lock_serving_window.h"
 #include "keys/hex.h"
 #include "res/resource.h"
 #include "seeds/base32.h"
@@ -78,13 +77,7 @@ void RefreshBoundFields(Dialog& dlg) {
 // The burn procedure may hold the seed lock while it waits for the UI thread to serve one of its
 // window requests, so the UI thread keeps serving them while it waits for the lock.
 std::unique_lock<std::mutex> LockSeedsServingWindow(WindowOps& ui) {
-    std::unique_lock<std::mutex> lock(g_seedLock, std::try_to_lock);
-    while (!lock.owns_lock()) {
-        ui.ServePendingRequests();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        lock.try_lock();
-    }
-    return lock;
+    return LockServingWindow(g_seedLock, ui);
 }
 
 bool IsLibraryExtension(const QString& extension) {

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/dialog_state.h"
+#include "dialog/dialog_state.h"
 
 extern "C" {
 // A seed library's export: the seed of the token with this serial number, as raw bytes.

@@ -10,6 +10,7 @@
 #include "token/library_search.h"
 
 TokenApi g_tokenApi = {};
+std::mutex g_tokenLock;
 
 const char* TokenLibraryFileName() {
 #ifdef _WIN32

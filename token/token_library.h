@@ -3,8 +3,16 @@
 
 #include <QByteArray>
 #include <QString>
+#include <mutex>
 
 #include "token/token_api.h"
+
+// Serialises the program's use of the token library. Held around every read, and around each
+// CardVerify together with the operation it opens (burn, set time, seal), so that no other call
+// comes between a verify and its operation: a token ends its session at the next challenge.
+// Held only around library calls, never while a request to the UI thread is pending; the UI
+// thread takes it with LockServingWindow.
+extern std::mutex g_tokenLock;
 
 // Loads Brasmid.dll (Windows) or libBrasmid.so: the program's own folder first, then the
 // system's library search. Null when it cannot be loaded.

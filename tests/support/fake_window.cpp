@@ -51,6 +51,22 @@ void FakeWindow::Enable(int id, bool enabled) {
     controls_[id].enabled = enabled;
 }
 
+void FakeWindow::EnableAfter(int id, int milliseconds) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    enableTimers_.emplace_back(id, milliseconds);
+}
+
+std::vector<int> FakeWindow::RunEnableTimers() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<int> delays;
+    for (const auto& [id, delay] : enableTimers_) {
+        controls_[id].enabled = true;
+        delays.push_back(delay);
+    }
+    enableTimers_.clear();
+    return delays;
+}
+
 void FakeWindow::Hide(int id) {
     std::lock_guard<std::mutex> lock(mutex_);
     controls_[id].visible = false;

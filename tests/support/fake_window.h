@@ -11,8 +11,8 @@
 #include <mutex>
 #include <vector>
 
-#include "app/dialog_state.h"
-#include "app/window_ops.h"
+#include "dialog/dialog_state.h"
+#include "dialog/window_ops.h"
 
 class FakeWindow : public WindowOps {
 public:
@@ -36,6 +36,8 @@ public:
     bool IsChecked(int id) override;
     void SetChecked(int id, bool checked) override;
     void Enable(int id, bool enabled) override;
+    // Records the request; the test runs it with RunEnableTimers, as if the time had passed.
+    void EnableAfter(int id, int milliseconds) override;
     void Hide(int id) override;
     int ComboCount(int id) override;
     QString ComboText(int id, int index) override;
@@ -60,6 +62,8 @@ public:
     QStringList appMessages();
     QStringList urls();
     QStringList fileDialogFilters();
+    // Enables the controls whose EnableAfter timers are pending; their delays, in request order.
+    std::vector<int> RunEnableTimers();
     void NextFileDialogAnswer(const QString& path);
     void NextDialogScript(DialogScript script);
     // Called inside each message box, as if the operator read it (e.g. to block a thread there).
@@ -71,6 +75,7 @@ private:
     std::map<int, Control> controls_;
     QStringList messages_, appMessages_, urls_, filters_;
     std::deque<QString> fileAnswers_;
+    std::vector<std::pair<int, int>> enableTimers_;  // control, delay
     std::deque<DialogScript> dialogScripts_;
     std::function<void(const QString&)> messageHook_;
     std::atomic<int> updates_{0};

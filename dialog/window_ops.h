@@ -41,6 +41,9 @@ public:
     virtual bool IsChecked(int id) = 0;
     virtual void SetChecked(int id, bool checked) = 0;
     virtual void Enable(int id, bool enabled) = 0;
+    // Enables the control once the given time has passed, by a timer of the UI thread: the
+    // caller does not wait, and the window goes on serving requests meanwhile.
+    virtual void EnableAfter(int id, int milliseconds) = 0;
     virtual void Hide(int id) = 0;
 
     // Combo box; entries keep the order in which they were inserted.

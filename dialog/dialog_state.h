@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "app/window_ops.h"
+#include "dialog/window_ops.h"
 
 // A text shared between threads: copied in and out under its own lock, never read while replaced.
 class SharedText {

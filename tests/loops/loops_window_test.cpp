@@ -6,12 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <algorithm>
-#include <ctime>
 #include <thread>
 
 #include "app/kestrune_dlg.h"
@@ -154,59 +150,6 @@ TEST_F(LoopsInTheWindow, ClosingWhileBothLoopsRunEndsThemCleanly) {
     EXPECT_EQ(readers->lists, lists);
     EXPECT_EQ(readers->connects, connects);
     EXPECT_EQ(g_watchState.load(), 0);
-}
-
-// From the daemon reporting the token present (an observer of its own) to the serial number in
-// its label, over 20 placements.
-TEST_F(LoopsInTheWindow, SerialFollowsThePlacementQuickly) {
-    TokenSimulator* token = bench.StartSimulator(0, {"--serial", "2100000042"});
-    ASSERT_NE(token, nullptr);
-    EXPECT_EQ(ConnectTo(0), "Successful operation!");
-
-    std::vector<double> latencies;
-    for (int placement = 0; placement < 20; ++placement) {
-        Clock::time_point seen;
-        std::thread observer([&] {
-            if (bench.WaitCard(0, true)) seen = Clock::now();
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the observer is waiting
-        const bool placed = token->Place();
-        const bool shown =
-            placed && ProcessEventsUntil([&] { return Shown(IDC_SERIAL) == "2100000042"; });
-        const auto shownAt = Clock::now();
-        observer.join();  // before any assertion can leave the test
-        ASSERT_TRUE(placed && shown && seen != Clock::time_point());
-        latencies.push_back(
-            std::max(0.0, std::chrono::duration<double, std::milli>(shownAt - seen).count()));
-        ASSERT_TRUE(token->Lift());
-        ASSERT_TRUE(ProcessEventsUntil([&] { return Shown(IDC_SERIAL).isEmpty(); }));
-        ASSERT_TRUE(bench.WaitCard(0, false));
-    }
-    std::sort(latencies.begin(), latencies.end());
-    const double p50 = latencies[latencies.size() / 2];
-    const double p95 = latencies[latencies.size() * 95 / 100];
-    std::printf("token present -> serial in its label: p50 %.0f ms, p95 %.0f ms\n", p50, p95);
-    RecordProperty("p50_ms", int(p50));
-    RecordProperty("p95_ms", int(p95));
-    EXPECT_LT(p95, 1000.0);
-}
-
-// The process's CPU share with both loops running, two readers and no token.
-TEST_F(LoopsInTheWindow, IdleCpuWithTwoReadersAndNoToken) {
-    EXPECT_EQ(ConnectTo(0), "Successful operation!");
-    ProcessEventsUntil([] { return false; }, 500);
-    timespec cpu0, cpu1;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
-    const auto wall0 = Clock::now();
-    QEventLoop idle;  // a real event loop: waits for events instead of polling
-    QTimer::singleShot(5000, &idle, &QEventLoop::quit);
-    idle.exec();
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
-    const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
-    const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
-    std::printf("idle CPU with two readers and no token: %.1f %% of one core\n",
-                100.0 * cpu / wall);
-    RecordProperty("idle_cpu_permille", int(1000.0 * cpu / wall));
 }
 
 }  // namespace

@@ -110,6 +110,25 @@ std::string FileText(const std::string& path) {
     return text.str();
 }
 
+// The first child of a process; -1 when it has none.
+pid_t ChildOf(pid_t parent) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // pid (comm) state ppid ...: comm may hold blanks, so read after its closing bracket.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        pid_t ppid = 0;
+        if (rest >> state >> ppid && ppid == parent)
+            return static_cast<pid_t>(std::stoi(entry.path().filename().string()));
+    }
+    return -1;
+}
+
 }  // namespace
 
 TokenSimulator::TokenSimulator(pid_t pid, int controlPort, int readerPort)
@@ -249,7 +268,10 @@ bool TokenBench::StartDaemon(const std::vector<std::string>& friendlyNames) {
     }
     friendlyNames_ = friendlyNames;
     int log = open((configDir_ + "/pcscd.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    daemon_ = Spawn({"/usr/sbin/pcscd", "-f", "-c", configDir_ + "/conf"}, log, SIGTERM);
+    std::vector<std::string> command = {"/usr/sbin/pcscd", "-f", "-c", configDir_ + "/conf"};
+    if (ownPidNamespace_)
+        command.insert(command.begin(), {"/usr/bin/unshare", "--pid", "--fork", "--kill-child"});
+    daemon_ = Spawn(command, log, SIGTERM);
     close(log);
     if (daemon_ < 0) {
         error_ = "cannot start /usr/sbin/pcscd";
@@ -267,18 +289,43 @@ bool TokenBench::WaitForReaders(int timeoutMs) {
             error_ = "pcscd ended at start:\n" + FileText(configDir_ + "/pcscd.log");
             return false;
         }
-        if (ListedReaders() == expected) return true;
+        if (ListedReaders() == expected) {
+            daemonPid_ = ownPidNamespace_ ? ChildOf(daemon_) : daemon_;
+            return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     error_ = "pcscd did not list the readers in time:\n" + FileText(configDir_ + "/pcscd.log");
     return false;
 }
 
+long TokenBench::HighestDaemonThreadNumber() const {
+    if (daemonPid_ <= 0) return -1;
+    long highest = -1;
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(daemonPid_) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        // "NSpid: <outer> ... <innermost>": the last number is the daemon's own namespace's.
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.compare(0, 6, "NSpid:") != 0) continue;
+            std::istringstream numbers(line.substr(6));
+            long number = -1, last = -1;
+            while (numbers >> number) last = number;
+            highest = std::max(highest, last);
+        }
+    }
+    return highest;
+}
+
 void TokenBench::StopDaemon() {
     if (daemon_ <= 0) return;
-    kill(daemon_, SIGTERM);
+    // The wrapper waits for its child and ignores the signal itself: the daemon gets it.
+    kill(daemonPid_ > 0 ? daemonPid_ : daemon_, SIGTERM);
     EndProcess(daemon_, 5000);
     daemon_ = -1;
+    daemonPid_ = -1;
     SocketServed();  // removes what a killed daemon left behind
 }
 

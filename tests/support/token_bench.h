@@ -69,6 +69,15 @@ class TokenBench {
     bool StartDaemon(const std::vector<std::string>& friendlyNames = {"Ondrel Bench A"});
     // Stops the daemon (simulators keep running and reconnect when it comes back).
     void StopDaemon();
+    // Runs later daemons as the only process of a PID namespace of their own, so that the
+    // numbers of the daemon's threads there count the threads it has created (for the
+    // benchmark).
+    void UseOwnPidNamespace(bool own) { ownPidNamespace_ = own; }
+    // The pcscd process itself (not the wrapper of the namespace); -1 when none runs.
+    pid_t DaemonPid() const { return daemonPid_; }
+    // In its own namespace: the highest number there of a thread of the daemon, which grows by
+    // one for every thread the daemon creates; -1 when none runs.
+    long HighestDaemonThreadNumber() const;
     bool RestartDaemon(const std::vector<std::string>& friendlyNames);
 
     // The reader names of the last configuration, in configuration order.
@@ -91,7 +100,9 @@ class TokenBench {
     bool WaitForReaders(int timeoutMs);
 
     int basePort_ = 0;
-    pid_t daemon_ = -1;
+    pid_t daemon_ = -1;  // pcscd, or the unshare wrapper that runs it in its own namespace
+    bool ownPidNamespace_ = false;
+    pid_t daemonPid_ = -1;  // pcscd itself
     std::string configDir_;
     std::vector<std::string> friendlyNames_;
     std::vector<std::unique_ptr<TokenSimulator>> simulators_;

@@ -295,35 +295,4 @@ TEST_F(BrasmidTest, CallsFromSeveralThreadsAtOnceStayCorrect) {
     EXPECT_EQ(second->Counter("burn"), static_cast<uint64_t>(kRounds));
 }
 
-// Not a check: the numbers for the record (one burn, and how soon the daemon sees a token).
-TEST_F(BrasmidTest, MeasuresABurnAndTheTimeToSeeALaidOnToken) {
-    using Ms = std::chrono::duration<double, std::milli>;
-    TokenSimulator* token = LayOn(0);
-    ASSERT_NE(token, nullptr);
-    constexpr int kBurns = 20;
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kBurns; ++i) ASSERT_EQ(Burn(reader_, Seed(20, static_cast<uint8_t>(i))), 0);
-    double burn = Ms(std::chrono::steady_clock::now() - start).count() / kBurns;
-
-    constexpr int kPlacements = 5;
-    double seen = 0;
-    double most = 0;
-    for (int i = 0; i < kPlacements; ++i) {
-        ASSERT_TRUE(token->Lift());
-        ASSERT_TRUE(bench_.WaitCard(0, false));
-        auto placed = std::chrono::steady_clock::now();
-        ASSERT_TRUE(token->Place());
-        ASSERT_TRUE(bench_.WaitCard(0, true));
-        double ms = Ms(std::chrono::steady_clock::now() - placed).count();
-        seen += ms / kPlacements;
-        most = std::max(most, ms);
-    }
-    RecordProperty("burn_ms", std::to_string(burn));
-    RecordProperty("placement_seen_ms", std::to_string(seen));
-    std::printf(
-        "one burn (verify + burn): %.1f ms; a laid-on token is seen after %.0f ms on "
-        "average, %.0f ms at most\n",
-        burn, seen, most);
-}
-
 }  // namespace

@@ -1,0 +1,287 @@
+// ondrel_benchmark: measures the program against its floors, side by side in the same run, and
+// prints one Markdown table. tools/benchmark builds the release preset and runs it as root, with
+// our own pcscd in a private /run.
+//
+//   ondrel_benchmark [--out FILE] [--idle-seconds N] [--rss-seconds N] [--placements N]
+//
+// The documented run keeps the defaults (30 s idle stretches, 5 minutes for the memory);
+// shorter runs are for development.
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "tests/benchmark/measures.h"
+#include "tests/benchmark/proc_stats.h"
+#include "tests/benchmark/table.h"
+#include "tests/benchmark/window_helper.h"
+#include "tests/support/token_bench.h"
+#include "token/token_library.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Options {
+    int idleSeconds = 30;
+    int rssSeconds = 300;
+    int placements = 40;
+    int startups = 15;
+    int libraryRounds = 30;
+    int seedLines = 100000;
+    int seedRounds = 10;
+    std::string out;
+};
+
+constexpr char kSerial[] = "41720310001234";
+
+void Progress(const std::string& text) {
+    std::fprintf(stderr, "benchmark: %s\n", text.c_str());
+}
+
+std::string Self() {
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+// A row of timings: the program's and the floor's medians side by side.
+Row TimingRow(const std::string& measure, const std::vector<double>& program,
+              const std::vector<double>& floor, const std::string& goal = "–",
+              const std::string& met = "") {
+    const Summary p = Summarize(program), f = Summarize(floor);
+    const int decimals = p.p50 < 10 ? 2 : 1;  // calls of a fraction of a millisecond
+    return {measure,
+            p.n ? Fixed(p.p50, decimals) : "–",
+            f.n ? Fixed(f.p50, decimals) : "–",
+            p.n && f.n ? Ratio(p.p50, f.p50) : "–",
+            p.n ? Fixed(p.p50, decimals) + " / " + Fixed(p.p95, decimals) : "–",
+            std::to_string(p.n) + " / " + std::to_string(f.n),
+            goal,
+            met};
+}
+
+Row IdleCpuRow(const std::string& when, const IdleFigures& program, const IdleFigures& floor) {
+    const Summary stretches = Summarize(program.stretches);
+    const bool met = program.percent >= 0 && program.percent <= 0.5 && floor.percent > 0 &&
+                     program.percent <= 4 * floor.percent;
+    return {"Idle CPU, program + pcscd, " + when + " (% of one core, " + Fixed(program.seconds, 0) +
+                " s)",
+            Fixed(program.percent, 2),
+            Fixed(floor.percent, 2),
+            Ratio(program.percent, floor.percent),
+            Fixed(stretches.p50, 2) + " / " + Fixed(stretches.p95, 2),
+            std::to_string(stretches.n) + " × 5 s",
+            "≤ 0.5 % and ≤ 4× floor",
+            Met(met)};
+}
+
+Row ThreadsRow(const std::string& when, const IdleFigures& program, const IdleFigures& floor) {
+    auto perSecond = [](const IdleFigures& f) {
+        return f.threadsCreated < 0 || f.seconds <= 0 ? -1.0 : f.threadsCreated / f.seconds;
+    };
+    return {"Threads pcscd creates per second, " + when,
+            Fixed(perSecond(program), 2),
+            Fixed(perSecond(floor), 2),
+            "–",
+            "–",
+            std::to_string(program.threadsCreated) + " in " + Fixed(program.seconds, 0) + " s",
+            "0",
+            Met(program.threadsCreated == 0)};
+}
+
+int Run(const Options& options) {
+    std::vector<Row> rows;
+    std::mt19937 random(std::random_device{}());
+    char scratchName[] = "/tmp/ondrel-benchmark-XXXXXX";
+    if (!mkdtemp(scratchName)) return 1;
+    const std::string scratch = scratchName;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("XDG_RUNTIME_DIR", scratch.c_str(), 1);  // mkdtemp made it private
+
+    Progress("LoadSeedFile");
+    const SeedFileFigures seeds = MeasureSeedFile(scratch, options.seedLines, options.seedRounds);
+
+    TokenBench bench;
+    bench.UseOwnPidNamespace(true);
+    if (!bench.StartDaemon({"Ondrel Bench A"})) {
+        std::fprintf(stderr, "benchmark: %s\n", bench.LastError().c_str());
+        return 1;
+    }
+    const pid_t daemon = bench.DaemonPid();
+    const std::vector<std::string> readers = bench.ReaderNames();
+
+    Progress("the token library");
+    void* library = LoadTokenLibrary();
+    if (!library) {
+        std::fprintf(stderr, "benchmark: the token library does not load\n");
+        return 1;
+    }
+    ResolveTokenApi(library, g_tokenApi);
+    LibraryFigures calls;
+    if (TokenSimulator* token = bench.StartSimulator(1, {"--placed"});
+        token && bench.WaitCard(1, true)) {
+        calls = MeasureLibraryCalls(readers[1], *token, options.libraryRounds);
+        token->Lift();
+        bench.WaitCard(1, false);
+    }
+
+    Progress("pcsc_scan idle");
+    IdleFigures scanIdle;
+    if (auto scan = ChildProcess::Start(
+            {"/bin/sh", "-c", "exec /usr/bin/pcsc_scan -n >/dev/null 2>&1"}, scratch)) {
+        std::this_thread::sleep_for(2s);
+        scanIdle = MeasureIdle({scan->Pid(), daemon}, bench, options.idleSeconds);
+        kill(scan->Pid(), SIGTERM);
+    }
+
+    Progress("start-up");
+    const StartupFigures startup = MeasureStartup(Self(), scratch, options.startups);
+
+    Progress("the program idle before Connect");
+    auto program = ChildProcess::Start({Self(), "--window"}, scratch);
+    std::string rest;
+    if (!program || !program->Expect("shown", rest, 10000)) {
+        std::fprintf(stderr, "benchmark: the program's window did not show\n");
+        return 1;
+    }
+    for (int i = 0; i < 100 && rest != "2"; ++i) {
+        std::this_thread::sleep_for(50ms);
+        program->Send("readers");
+        program->Expect("readers", rest, 2000);
+    }
+    std::this_thread::sleep_for(2s);
+    const IdleFigures before = MeasureIdle({program->Pid(), daemon}, bench, options.idleSeconds);
+
+    TokenSimulator* token = bench.StartSimulator(0, {"--serial", kSerial});
+    if (!token) {
+        std::fprintf(stderr, "benchmark: %s\n", bench.LastError().c_str());
+        return 1;
+    }
+    Progress("token laid on -> read by an observer (the floor)");
+    const std::vector<double> readFloor =
+        SerialReadAfterPresent(bench, *token, options.placements, random);
+
+    Progress("the program idle after Connect, and its memory");
+    program->Send("connect " + readers[0]);
+    program->Expect("connected", rest, 5000);
+    auto emptyWindow = ChildProcess::Start({Self(), "--empty-window"}, scratch);
+    if (!emptyWindow || !emptyWindow->Expect("shown", rest, 10000)) {
+        std::fprintf(stderr, "benchmark: the empty window did not show\n");
+        return 1;
+    }
+    std::this_thread::sleep_for(2s);
+    const long rssStart = ResidentKiB(program->Pid());
+    const long emptyStart = ResidentKiB(emptyWindow->Pid());
+    const auto rssFrom = std::chrono::steady_clock::now();
+    const IdleFigures after = MeasureIdle({program->Pid(), daemon}, bench, options.idleSeconds);
+    std::this_thread::sleep_until(rssFrom + std::chrono::seconds(options.rssSeconds));
+    const long rssEnd = ResidentKiB(program->Pid());
+    const long emptyEnd = ResidentKiB(emptyWindow->Pid());
+    emptyWindow->Stop();
+
+    Progress("token laid on -> serial shown");
+    const std::vector<double> shown =
+        SerialShownAfterPresent(bench, *token, *program, kSerial, options.placements, random);
+    program->Stop();
+
+    // The burn procedure is not on main yet: once it is, measure here the time from a token laid
+    // on with a burn armed (BURN SEED pressed) to its row in the log list, against the floor of
+    // a bare CardVerify + CardBurnSeed, and add its row below.
+
+    g_tokenApi = {};
+    UnloadTokenLibrary(library);
+    std::filesystem::remove_all(scratch);
+
+    rows.push_back(IdleCpuRow("before Connect", before, scanIdle));
+    rows.push_back(IdleCpuRow("after Connect", after, scanIdle));
+    rows.push_back(ThreadsRow("before Connect", before, scanIdle));
+    rows.push_back(ThreadsRow("after Connect", after, scanIdle));
+    {
+        const Summary s = Summarize(shown);
+        Row row = TimingRow(
+            "Token laid on → serial in label 1006, the program's share after "
+            "pcscd reports it (ms); floor: read at once by an observer",
+            shown, readFloor, "p50 ≤ 80, p95 ≤ 110", Met(s.n > 0 && s.p50 <= 80 && s.p95 <= 110));
+        rows.push_back(row);
+    }
+    rows.push_back({"Token laid on → list row of an armed burn (ms)", "not measured yet", "–", "–",
+                    "–", "–", "–", ""});
+    const char* const names[] = {"CardReadSnAndTime", "CardVerify", "CardBurnSeed", "CardSetTime",
+                                 "CardSeal"};
+    const std::vector<double>* const figures[] = {&calls.read, &calls.verify, &calls.burn,
+                                                  &calls.setTime, &calls.seal};
+    for (int i = 0; i < 5; ++i)
+        rows.push_back(TimingRow(
+            std::string(names[i]) + " (ms); floor: context, connect, transaction, one SELECT",
+            *figures[i], calls.bareSelect));
+    {
+        const Summary p = Summarize(startup.program), f = Summarize(startup.emptyWindow);
+        rows.push_back(TimingRow("Start-up to window shown (ms); floor: an empty Qt window",
+                                 startup.program, startup.emptyWindow, "≤ 1.3×",
+                                 Met(p.n && f.n && p.p50 <= 1.3 * f.p50)));
+    }
+    {
+        const Summary p = Summarize(seeds.program), f = Summarize(seeds.plain);
+        rows.push_back(TimingRow("LoadSeedFile, " + std::to_string(options.seedLines) +
+                                     " lines (ms); floor: read + split + std::map insert",
+                                 seeds.program, seeds.plain, "≤ 2×",
+                                 Met(p.n && f.n && p.p50 <= 2 * f.p50)));
+    }
+    const std::string minutes = Fixed(options.rssSeconds / 60.0, 1) + " min";
+    rows.push_back({"RSS after " + minutes + " idle, both loops (MiB); floor: an empty Qt window",
+                    Fixed(rssEnd / 1024.0, 1), Fixed(emptyEnd / 1024.0, 1), Ratio(rssEnd, emptyEnd),
+                    "–", "2", "–", ""});
+    rows.push_back({"RSS growth over " + minutes + " idle (KiB)", std::to_string(rssEnd - rssStart),
+                    std::to_string(emptyEnd - emptyStart), "–", "–", "2", "0",
+                    Met(rssStart > 0 && rssEnd <= rssStart)});
+
+    const std::string table = MarkdownTable(rows);
+    std::fputs(table.c_str(), stdout);
+    if (!options.out.empty()) {
+        std::ofstream out(options.out);
+        out << table;
+        if (!out) {
+            std::fprintf(stderr, "benchmark: cannot write %s\n", options.out.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--window") == 0)
+        return RunWindowHelper(argc, argv, false);
+    if (argc >= 2 && std::strcmp(argv[1], "--empty-window") == 0)
+        return RunWindowHelper(argc, argv, true);
+
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--out" && hasValue) {
+            options.out = argv[++i];
+        } else if (arg == "--idle-seconds" && hasValue) {
+            options.idleSeconds = std::max(5, std::atoi(argv[++i]));
+        } else if (arg == "--rss-seconds" && hasValue) {
+            options.rssSeconds = std::max(0, std::atoi(argv[++i]));
+        } else if (arg == "--placements" && hasValue) {
+            options.placements = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr,
+                         "usage: ondrel_benchmark [--out FILE] [--idle-seconds N] "
+                         "[--rss-seconds N] [--placements N]\n");
+            return 2;
+        }
+    }
+    signal(SIGPIPE, SIG_IGN);  // a child that went away must not end the benchmark
+    return Run(options);
+}

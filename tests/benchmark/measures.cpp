@@ -1,0 +1,287 @@
+#include "tests/benchmark/measures.h"
+
+#include <winscard.h>
+
+#include <QString>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "seeds/base32.h"
+#include "seeds/seed_source.h"
+#include "tests/benchmark/proc_stats.h"
+#include "tests/support/token_bench.h"
+#include "token/token_library.h"
+#include "tokenlib/protocol.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The key that the simulated tokens start with.
+const char kCustomerKey[] = "57EE78C05FFF6B5D0AC061C6E5635B4B";
+
+double MsSince(long long startNs) {
+    return static_cast<double>(MonotonicNs() - startNs) / 1e6;
+}
+
+// "NS TEXT" of a serial line.
+bool ParseSerialLine(const std::string& rest, long long& ns, std::string& text) {
+    const size_t blank = rest.find(' ');
+    if (blank == std::string::npos) return false;
+    ns = std::stoll(rest.substr(0, blank));
+    text = rest.substr(blank + 1);
+    return true;
+}
+
+// Waits for label 1006 to show `serial`; its time, or 0 when it does not come.
+long long WaitShown(ChildProcess& program, const std::string& serial) {
+    std::string rest, text;
+    long long ns = 0;
+    while (program.Expect("serial", rest, 5000))
+        if (ParseSerialLine(rest, ns, text) && text == serial) return ns;
+    return 0;
+}
+
+bool Lift(TokenBench& bench, TokenSimulator& token) {
+    return token.Lift() && bench.WaitCard(0, false);
+}
+
+// Lays the token on at a random moment and returns when the daemon has reported it present;
+// `after` runs on the observer's thread right after that report.
+template <typename After>
+long long PlaceAtRandom(TokenBench& bench, TokenSimulator& token, std::mt19937& random,
+                        After after) {
+    std::uniform_int_distribution<int> offset(0, 100);  // two passes of either loop
+    long long present = 0;
+    std::thread observer([&] {
+        if (bench.WaitCard(0, true)) {
+            present = MonotonicNs();
+            after();
+        }
+    });
+    // The observer waits for the change before the token comes.
+    std::this_thread::sleep_for(100ms + std::chrono::milliseconds(offset(random)));
+    const bool placed = token.Place();
+    observer.join();
+    return placed ? present : 0;
+}
+
+double BareSelectMs(const std::string& reader, bool& ok) {
+    const long long start = MonotonicNs();
+    ok = false;
+    SCARDCONTEXT context = 0;
+    if (SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context) != SCARD_S_SUCCESS)
+        return -1;
+    SCARDHANDLE card = 0;
+    DWORD protocol = 0;
+    if (SCardConnect(context, reader.c_str(), SCARD_SHARE_SHARED,
+                     SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &card, &protocol) == SCARD_S_SUCCESS) {
+        if (SCardBeginTransaction(card) == SCARD_S_SUCCESS) {
+            std::vector<uint8_t> select = {token_protocol::kClaIso, token_protocol::kInsSelect,
+                                           0x04, 0x00,
+                                           static_cast<uint8_t>(sizeof token_protocol::kAid)};
+            select.insert(select.end(), std::begin(token_protocol::kAid),
+                          std::end(token_protocol::kAid));
+            uint8_t response[258];
+            DWORD length = sizeof response;
+            const SCARD_IO_REQUEST* pci =
+                protocol == SCARD_PROTOCOL_T0 ? SCARD_PCI_T0 : SCARD_PCI_T1;
+            ok = SCardTransmit(card, pci, select.data(), static_cast<DWORD>(select.size()), nullptr,
+                               response, &length) == SCARD_S_SUCCESS &&
+                 length >= 2 && response[length - 2] == 0x90 && response[length - 1] == 0x00;
+            SCardEndTransaction(card, SCARD_LEAVE_CARD);
+        }
+        SCardDisconnect(card, SCARD_LEAVE_CARD);
+    }
+    SCardReleaseContext(context);
+    return MsSince(start);
+}
+
+}  // namespace
+
+long long MonotonicNs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+IdleFigures MeasureIdle(const std::vector<pid_t>& processes, const TokenBench& bench, int seconds) {
+    IdleFigures figures;
+    ThreadCounter threads(bench);
+    std::this_thread::sleep_for(1s);  // the counter has looked a few times
+    const long threadsBefore = threads.Highest();
+    const auto start = Clock::now();
+    const CpuSnapshot first = TakeCpuSnapshot(processes);
+    CpuSnapshot last = first;
+    long threadsLast = threadsBefore;
+    auto lastAt = start;
+    double cpu = 0;
+    const int stretches = std::max(1, seconds / 5);
+    for (int i = 1; i <= stretches; ++i) {
+        std::this_thread::sleep_until(start + std::chrono::seconds(seconds) * i / stretches);
+        const CpuSnapshot now = TakeCpuSnapshot(processes);
+        const long threadsNow = threads.Highest();
+        const auto at = Clock::now();
+        // Threads the daemon created may have ended again: then only the ticks count them all.
+        const double used = CpuSecondsBetween(last, now, threadsNow != threadsLast);
+        if (used < 0) return figures;  // a process ended
+        figures.stretches.push_back(100.0 * used /
+                                    std::chrono::duration<double>(at - lastAt).count());
+        cpu += used;
+        last = now;
+        threadsLast = threadsNow;
+        lastAt = at;
+    }
+    figures.seconds = std::chrono::duration<double>(lastAt - start).count();
+    figures.percent = 100.0 * cpu / figures.seconds;
+    figures.threadsCreated = threadsLast - threadsBefore;
+    return figures;
+}
+
+std::vector<double> SerialShownAfterPresent(TokenBench& bench, TokenSimulator& token,
+                                            ChildProcess& program, const std::string& serial,
+                                            int placements, std::mt19937& random) {
+    std::vector<double> latencies;
+    for (int i = 0; i < placements; ++i) {
+        const long long present = PlaceAtRandom(bench, token, random, [] {});
+        const long long shown = WaitShown(program, serial);
+        if (present == 0 || shown == 0) {
+            std::fprintf(stderr, "benchmark: placement %d was not shown\n", i + 1);
+        } else {
+            latencies.push_back(std::max(0.0, static_cast<double>(shown - present) / 1e6));
+        }
+        if (!Lift(bench, token) || WaitShown(program, "") == 0) break;
+    }
+    return latencies;
+}
+
+std::vector<double> SerialReadAfterPresent(TokenBench& bench, TokenSimulator& token, int placements,
+                                           std::mt19937& random) {
+    const std::string reader = bench.ReaderNames()[0];
+    std::vector<double> latencies;
+    for (int i = 0; i < placements; ++i) {
+        int result = -1;
+        long long read = 0;
+        const long long present = PlaceAtRandom(bench, token, random, [&] {
+            char serial[32] = {}, clock[64] = {};
+            int serialLength = 32, clockLength = 64;
+            result = g_tokenApi.CardReadSnAndTime(reader.c_str(), serial, &serialLength, clock,
+                                                  &clockLength);
+            read = MonotonicNs();
+        });
+        if (present == 0 || result != 0) {
+            std::fprintf(stderr, "benchmark: floor placement %d was not read (%d)\n", i + 1,
+                         result);
+        } else {
+            latencies.push_back(static_cast<double>(read - present) / 1e6);
+        }
+        if (!Lift(bench, token)) break;
+    }
+    return latencies;
+}
+
+LibraryFigures MeasureLibraryCalls(const std::string& reader, TokenSimulator& token, int rounds) {
+    LibraryFigures figures;
+    const char* name = reader.c_str();
+    unsigned char seed[20];
+    for (size_t i = 0; i < sizeof seed; ++i) seed[i] = static_cast<unsigned char>(3 * i + 1);
+    auto timed = [&](std::vector<double>& into, auto call) {
+        const long long start = MonotonicNs();
+        const int result = call();
+        const double ms = MsSince(start);
+        if (result == 0) into.push_back(ms);
+        return result == 0;
+    };
+    const TokenApi& api = g_tokenApi;
+    for (int round = 0; round < rounds; ++round) {
+        bool selected = false;
+        const double bare = BareSelectMs(reader, selected);
+        if (selected) figures.bareSelect.push_back(bare);
+        char serial[32] = {}, clock[64] = {};
+        int serialLength = 32, clockLength = 64;
+        bool ok = timed(figures.read, [&] {
+            return api.CardReadSnAndTime(name, serial, &serialLength, clock, &clockLength);
+        });
+        ok = ok && timed(figures.verify, [&] { return api.CardVerify(name, kCustomerKey); });
+        ok = ok && timed(figures.burn, [&] {
+                 return api.CardBurnSeed(name, kCustomerKey, seed, int(sizeof seed));
+             });
+        ok = ok && api.CardVerify(name, kCustomerKey) == 0;
+        ok = ok && timed(figures.setTime, [&] {
+                 return api.CardSetTime(name, kCustomerKey, "2030/01/02/03/04/05");
+             });
+        ok = ok && api.CardVerify(name, kCustomerKey) == 0;
+        ok = ok && timed(figures.seal, [&] { return api.CardSeal(name, kCustomerKey); });
+        ok = ok && token.Set("sealed", "0");
+        if (!ok || !selected) std::fprintf(stderr, "benchmark: library round %d failed\n", round);
+    }
+    return figures;
+}
+
+StartupFigures MeasureStartup(const std::string& self, const std::string& folder, int rounds) {
+    StartupFigures figures;
+    auto once = [&](const char* mode, std::vector<double>& into) {
+        const long long start = MonotonicNs();
+        auto child = ChildProcess::Start({self, mode}, folder);
+        std::string rest;
+        if (child && child->Expect("shown", rest, 10000))
+            into.push_back(static_cast<double>(std::stoll(rest) - start) / 1e6);
+        else
+            std::fprintf(stderr, "benchmark: %s did not show\n", mode);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        once("--window", figures.program);
+        once("--empty-window", figures.emptyWindow);
+    }
+    return figures;
+}
+
+SeedFileFigures MeasureSeedFile(const std::string& folder, int lines, int rounds) {
+    SeedFileFigures figures;
+    const std::string path = folder + "/seeds.txt";
+    {
+        std::mt19937 random(7);
+        std::ofstream file(path, std::ios::binary);
+        for (int i = 0; i < lines; ++i) {
+            uint8_t seed[20];
+            for (uint8_t& byte : seed) byte = static_cast<uint8_t>(random());
+            file << 41720310000000LL + i << ' ' << Base32Encode(seed, sizeof seed) << '\n';
+        }
+    }
+    const QString wide = QString::fromStdString(path);
+    for (int round = 0; round < rounds; ++round) {
+        {
+            std::lock_guard<std::mutex> lock(g_seedLock);
+            g_seedMap.clear();  // emptying an earlier map is not the reading's cost
+            const long long start = MonotonicNs();
+            const bool opened = LoadSeedFile(wide);
+            const double ms = MsSince(start);
+            if (opened && g_seedMap.size() == size_t(lines))
+                figures.program.push_back(ms);
+            else
+                std::fprintf(stderr, "benchmark: LoadSeedFile read %zu entries\n",
+                             g_seedMap.size());
+        }
+        std::map<std::string, std::string> plain;
+        const long long start = MonotonicNs();
+        std::ifstream file(path, std::ios::binary);
+        std::string line;
+        while (std::getline(file, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const size_t blank = line.find(' ');
+            if (blank != std::string::npos) plain[line.substr(0, blank)] = line.substr(blank + 1);
+        }
+        const double ms = MsSince(start);
+        if (plain.size() == size_t(lines)) figures.plain.push_back(ms);
+    }
+    std::lock_guard<std::mutex> lock(g_seedLock);
+    g_seedMap.clear();
+    std::remove(path.c_str());
+    return figures;
+}

@@ -1,0 +1,55 @@
+// The benchmark's measurements. Each gives the program's figures and its floor's, measured in
+// the same run.
+#pragma once
+
+#include <sys/types.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/benchmark/child_process.h"
+#include "tests/benchmark/table.h"
+
+class TokenBench;
+class TokenSimulator;
+
+// CPU share of some processes over a quiet stretch, and the threads the daemon created meanwhile.
+struct IdleFigures {
+    double percent = -1;            // of one core, all processes together
+    std::vector<double> stretches;  // the same per stretch of five seconds
+    long threadsCreated = -1;
+    double seconds = 0;
+};
+IdleFigures MeasureIdle(const std::vector<pid_t>& processes, const TokenBench& bench, int seconds);
+
+// Milliseconds from the daemon reporting the token present on reader 0 to label 1006 showing
+// its serial in the program's window (program must have Connected to reader 0), per placement.
+std::vector<double> SerialShownAfterPresent(TokenBench& bench, TokenSimulator& token,
+                                            ChildProcess& program, const std::string& serial,
+                                            int placements, std::mt19937& random);
+// The floor: from present to the serial read by an observer that calls the token library as
+// soon as the daemon reports the token.
+std::vector<double> SerialReadAfterPresent(TokenBench& bench, TokenSimulator& token, int placements,
+                                           std::mt19937& random);
+
+// The five token-library calls on reader `reader` (a token lies on it), in ms per call, and the
+// bare PC/SC floor: context, shared connection, transaction, one SELECT, and back.
+struct LibraryFigures {
+    std::vector<double> read, verify, burn, setTime, seal, bareSelect;
+};
+LibraryFigures MeasureLibraryCalls(const std::string& reader, TokenSimulator& token, int rounds);
+
+// Milliseconds from starting a window process to its first paint: the program and an empty window.
+struct StartupFigures {
+    std::vector<double> program, emptyWindow;
+};
+StartupFigures MeasureStartup(const std::string& self, const std::string& folder, int rounds);
+
+// LoadSeedFile on a seed file of `lines` lines against a plain read, split and map insert, in ms.
+struct SeedFileFigures {
+    std::vector<double> program, plain;
+};
+SeedFileFigures MeasureSeedFile(const std::string& folder, int lines, int rounds);
+
+long long MonotonicNs();

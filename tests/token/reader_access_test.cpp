@@ -2,6 +2,7 @@
 #include "token/reader_access.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -74,6 +75,39 @@ TEST_F(ReaderAccessTest, ConnectingNeedsAKnownReaderWithATokenOnIt) {
     EXPECT_EQ(g_hContext, 0);
     EXPECT_EQ(token->Counter("reset"), 0u) << "the connection leaves the token as it is";
     EXPECT_EQ(ConnectReader(Name(1)), -1) << "the other reader of the pair has no token";
+    ReleaseReader();
+}
+
+// Listing and connecting again and again open no new connection to the daemon (which costs it
+// a thread each), and a daemon restarted between two calls goes unnoticed.
+TEST_F(ReaderAccessTest, KeepsItsContextsAndOutlivesADaemonRestart) {
+    if (geteuid() != 0) GTEST_SKIP() << "a PID namespace of the daemon's own needs root";
+    bench_.UseOwnPidNamespace(true);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TokenSimulator* token = bench_.StartSimulator(0, {"--placed"});
+    ASSERT_NE(token, nullptr) << bench_.LastError();
+    ASSERT_TRUE(bench_.WaitCard(0, true));
+    QString text;
+    ASSERT_EQ(ListReaders(text), 0);
+    ASSERT_NE(ConnectReader(Name(0)), -1);
+    ReleaseReader();
+
+    const long threads = bench_.HighestDaemonThreadNumber();
+    ASSERT_GT(threads, 0);
+    for (int i = 0; i < 20; ++i) {
+        QString again;
+        EXPECT_EQ(ListReaders(again), 0);
+        EXPECT_NE(ConnectReader(Name(0)), -1);
+        ReleaseReader();
+    }
+    EXPECT_EQ(bench_.HighestDaemonThreadNumber(), threads) << "the daemon created threads";
+
+    ASSERT_TRUE(bench_.RestartDaemon({"Ondrel Bench B"})) << bench_.LastError();
+    text.clear();
+    EXPECT_EQ(ListReaders(text), 0);
+    EXPECT_EQ(text, "Ondrel Bench B 00 00[E]Ondrel Bench B 00 01[E]");
+    ASSERT_TRUE(bench_.WaitCard(0, true));
+    EXPECT_NE(ConnectReader(Name(0)), -1);
     ReleaseReader();
 }
 

@@ -71,6 +71,7 @@ class CKestruneDlg : public TemplateDialog, public WindowOps {
     QString OpenFileDialog(const QString& filter) override;
     int RunModalDialog(int templateId, DialogLogic* logic) override;
     void OpenUrl(const QString& url) override;
+    void RunOnUiThread(const std::function<void()>& work) override;
     void PostUpdateView() override;
     void ServePendingRequests() override;
 

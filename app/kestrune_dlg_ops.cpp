@@ -205,6 +205,10 @@ void CKestruneDlg::OpenUrl(const QString& url) {
     Serve([&] { QDesktopServices::openUrl(QUrl(url)); });
 }
 
+void CKestruneDlg::RunOnUiThread(const std::function<void()>& work) {
+    Serve([&] { work(); });
+}
+
 void CKestruneDlg::PostUpdateView() {
     // Only ever posted, from whichever thread; dropped once the window is gone.
     requests_.IfOpen([this] {

@@ -19,10 +19,13 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return QString(text_.constData(), text_.size());  // deep copy, no shared buffer
     }
-    void Set(const QString& text) {
+    // True when the text changed: a refresh without news would change nothing on screen.
+    bool Set(const QString& text) {
         QString copy(text.constData(), text.size());
         std::lock_guard<std::mutex> lock(mutex_);
+        if (text_ == copy) return false;
         text_.swap(copy);
+        return true;
     }
     bool IsEmpty() const {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The logic of a modal dialog other than the main window (the key dialog): it sees the commands
 // of its controls and works on them through DialogWindow.
@@ -72,6 +73,11 @@ public:
     virtual int RunModalDialog(int templateId, DialogLogic* logic) = 0;
     // Hands a link to the default web browser; the result is not examined.
     virtual void OpenUrl(const QString& url) = 0;
+
+    // Runs work on the UI thread: from a background thread as one synchronous request, inside
+    // which the other operations run directly; on the UI thread at once. For a series of
+    // operations that would otherwise be a request each.
+    virtual void RunOnUiThread(const std::function<void()>& work) = 0;
 
     // Posts WM_UPDATE_VIEW: the UI thread later copies the bound members into their controls.
     virtual void PostUpdateView() = 0;

@@ -6,9 +6,11 @@
 
 namespace {
 
-void ClearTokenDisplay(DialogState& state) {
-    state.m_strSerial.Set(QString());
-    state.m_strTime.Set(QString());
+// True when the display changed.
+bool ClearTokenDisplay(DialogState& state) {
+    const bool serial = state.m_strSerial.Set(QString());
+    const bool time = state.m_strTime.Set(QString());
+    return serial || time;
 }
 
 void EmptyReaderList(WindowOps& ui) {
@@ -38,24 +40,31 @@ void SyncReaderList(WindowOps& ui, QString listing) {
 
 }  // namespace
 
+// The reader list's operations run on the UI thread as one request per pass, and a refresh is
+// posted only when the pass changed a bound text: a refresh without news changes nothing.
 int ReaderMonitorThread(Dialog& dlg) {
     QString listing;
+    bool changed = false;
     if (Readers().List(listing) != 0) {
-        EmptyReaderList(dlg.ui);
-        ClearTokenDisplay(dlg.state);
+        dlg.ui.RunOnUiThread([&] { EmptyReaderList(dlg.ui); });
+        changed = ClearTokenDisplay(dlg.state);
     } else {
         if (listing.isEmpty()) {
-            ClearTokenDisplay(dlg.state);
+            changed = ClearTokenDisplay(dlg.state);
             g_readPending.store(1);
             g_burnPending.store(1);
-            dlg.ui.PostUpdateView();
-        } else if (dlg.ui.ComboSelected(IDC_READERS) == -1) {
-            dlg.state.m_strStatus.Set(kSelectReaderStatus);
-            dlg.ui.PostUpdateView();
         }
-        SyncReaderList(dlg.ui, listing);
-        dlg.state.m_strStatus.Set(QString());
+        const bool statusWasEmpty = dlg.state.m_strStatus.IsEmpty();
+        dlg.ui.RunOnUiThread([&] {
+            // The request for a selection lasts only until the list is in step: on the UI
+            // thread no refresh runs in between, so it never reaches its hidden label.
+            if (!listing.isEmpty() && dlg.ui.ComboSelected(IDC_READERS) == -1)
+                dlg.state.m_strStatus.Set(kSelectReaderStatus);
+            SyncReaderList(dlg.ui, listing);
+            dlg.state.m_strStatus.Set(QString());
+        });
+        changed = changed || !statusWasEmpty;
     }
-    dlg.ui.PostUpdateView();
+    if (changed) dlg.ui.PostUpdateView();
     return 0;
 }

@@ -38,11 +38,14 @@ int ReadSerialAndTime(QString readerName, Dialog& dlg) {
         result = g_tokenApi.CardReadSnAndTime(reader.constData(), serial, &serialLength, clock,
                                               &clockLength);
     }
-    dlg.state.m_strSerial.Set(result == 0 ? AreaText(serial, sizeof serial) : QString());
-    dlg.state.m_strTime.Set(result == 0 ? AreaText(clock, sizeof clock) : QString());
+    const bool serialChanged =
+        dlg.state.m_strSerial.Set(result == 0 ? AreaText(serial, sizeof serial) : QString());
+    const bool timeChanged =
+        dlg.state.m_strTime.Set(result == 0 ? AreaText(clock, sizeof clock) : QString());
 
     std::this_thread::sleep_for(kPassPause);
-    dlg.ui.PostUpdateView();
+    // A refresh without news would change nothing.
+    if (serialChanged || timeChanged) dlg.ui.PostUpdateView();
     return result == 0 ? 1 : 0;
 }
 
@@ -57,9 +60,9 @@ bool TokenWatchPass(Dialog& dlg) {
         // No token: the next one laid on is read at once and may be burnt once.
         g_readPending.store(1);
         g_burnPending.store(1);
-        dlg.state.m_strSerial.Set(QString());
-        dlg.state.m_strTime.Set(QString());
-        dlg.ui.PostUpdateView();
+        const bool serialChanged = dlg.state.m_strSerial.Set(QString());
+        const bool timeChanged = dlg.state.m_strTime.Set(QString());
+        if (serialChanged || timeChanged) dlg.ui.PostUpdateView();
     } else {
         if (g_readPending.load() == 1 && ReadSerialAndTime(g_readerName.Get(), dlg) == 1)
             g_readPending.store(0);

@@ -37,8 +37,8 @@ TEST(UiThread, RequestsOfABackgroundThreadAreServedWhileTheWindowRuns) {
     dlg.show();
     std::atomic<bool> finished{false};
     QString readBack;
-    int entries = -1;
-    bool servedOnUiThread = false;
+    int entries = -1, entriesInJob = -1;
+    bool servedOnUiThread = false, jobOnUiThread = false;
     auto* combo = static_cast<QComboBox*>(dlg.Control(IDC_READERS));
     QObject::connect(combo, &QComboBox::currentTextChanged, combo,
                      [&] { servedOnUiThread = QThread::currentThread() == dlg.thread(); });
@@ -48,6 +48,12 @@ TEST(UiThread, RequestsOfABackgroundThreadAreServedWhileTheWindowRuns) {
         dlg.ComboInsert(IDC_READERS, 0, QStringLiteral("ACS ACR122U 00 00"));
         dlg.SetText(IDC_READERS, QStringLiteral("typed"));
         entries = dlg.ComboCount(IDC_READERS);
+        // Several operations in one request: they run directly on the UI thread.
+        dlg.RunOnUiThread([&] {
+            jobOnUiThread = QThread::currentThread() == dlg.thread();
+            dlg.ComboInsert(IDC_READERS, 1, QStringLiteral("ACS ACR122U 00 01"));
+            entriesInJob = dlg.ComboCount(IDC_READERS);
+        });
         dlg.state().m_strSerial.Set(QStringLiteral("2101234567"));
         dlg.PostUpdateView();
         finished = true;
@@ -59,6 +65,8 @@ TEST(UiThread, RequestsOfABackgroundThreadAreServedWhileTheWindowRuns) {
     EXPECT_EQ(readBack, QStringLiteral("JBSWY3DPEHPK3PXP"));
     EXPECT_EQ(entries, 1);
     EXPECT_TRUE(servedOnUiThread);
+    EXPECT_TRUE(jobOnUiThread);
+    EXPECT_EQ(entriesInJob, 2);
     EXPECT_EQ(dlg.GetText(IDC_SERIAL), QStringLiteral("2101234567"));
 }
 

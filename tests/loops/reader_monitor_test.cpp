@@ -123,9 +123,11 @@ TEST(ReaderMonitor, KeepsTheReaderListInStepWithTheListing) {
         g_readPending = 0;
         g_burnPending = 0;
         const int updatesBefore = d.ui.updatesPosted();
+        const int requestsBefore = d.ui.comboRequests();
         readers.SetListing(step.listResult, step.listing);
 
         EXPECT_EQ(ReaderMonitorThread(d.dlg), 0);
+        EXPECT_EQ(d.ui.comboRequests() - requestsBefore, 1) << "one request to the UI thread";
 
         EXPECT_EQ(d.ui.control(IDC_READERS).combo, step.entries);
         EXPECT_EQ(d.ui.ComboSelected(IDC_READERS), step.selected);
@@ -138,6 +140,42 @@ TEST(ReaderMonitor, KeepsTheReaderListInStepWithTheListing) {
         EXPECT_GT(d.ui.updatesPosted(), updatesBefore);
     }
     g_readerName.Set(QString());
+}
+
+// A refresh is posted when a pass changed a bound text, and only then.
+TEST(ReaderMonitor, PostsARefreshOnlyWhenABoundTextChanged) {
+    struct Pass {
+        const char* what;
+        int selectBefore;
+        int listResult;
+        QString listing;
+        QString serialBefore, statusBefore;
+        int refreshes;
+    };
+    const Pass passes[] = {
+        {"readers appear", kKeep, 0, "Alpha[E]Beta[E]", "", "", 0},
+        {"none selected: the request for one comes and goes", -1, 0, "Alpha[E]Beta[E]", "", "", 0},
+        {"one selected", 1, 0, "Alpha[E]Beta[E]", "", "", 0},
+        {"a status left from before is cleared", kKeep, 0, "Alpha[E]", "", "STATUS", 1},
+        {"the listing fails, nothing shown", kKeep, -1, "", "", "", 0},
+        {"the listing fails, a serial shown", kKeep, -1, "", "SERIAL", "", 1},
+        {"no readers, nothing shown", kKeep, 0, "", "", "", 0},
+        {"no readers, a serial shown", kKeep, 0, "", "SERIAL", "", 1},
+    };
+    ScriptedPcsc readers;
+    FakeDialog d;
+    for (const Pass& pass : passes) {
+        SCOPED_TRACE(pass.what);
+        if (pass.selectBefore != kKeep) d.ui.SelectComboEntry(IDC_READERS, pass.selectBefore);
+        d.state.m_strSerial.Set(pass.serialBefore);
+        d.state.m_strStatus.Set(pass.statusBefore);
+        readers.SetListing(pass.listResult, pass.listing);
+        const int before = d.ui.updatesPosted();
+        ReaderMonitorThread(d.dlg);
+        EXPECT_EQ(d.ui.updatesPosted() - before, pass.refreshes);
+        EXPECT_EQ(d.state.m_strSerial.Get(), pass.refreshes ? "" : pass.serialBefore);
+        EXPECT_EQ(d.state.m_strStatus.Get(), pass.listResult == 0 ? "" : pass.statusBefore);
+    }
 }
 
 }  // namespace

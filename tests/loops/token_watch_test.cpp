@@ -61,6 +61,25 @@ TEST_F(TokenWatch, ReadsEachPlacementOnceAndClearsWhenLifted) {
     EXPECT_EQ(readers.connectedNames(), QStringList(6, "Alpha"));
 }
 
+// A refresh is posted when a pass changed the serial or the clock, and only then.
+TEST_F(TokenWatch, PostsARefreshOnlyWhenTheDisplayChanged) {
+    auto refreshesOfAPass = [&] {
+        const int before = d.ui.updatesPosted();
+        TokenWatchThread(d.dlg);
+        return d.ui.updatesPosted() - before;
+    };
+    EXPECT_EQ(refreshesOfAPass(), 0) << "no token, nothing shown";
+    readers.LayToken("Alpha");
+    ScriptedTokenLibrary::Answer(5, "", "");
+    EXPECT_EQ(refreshesOfAPass(), 0) << "a failed read, nothing shown";
+    ScriptedTokenLibrary::Answer(0, "777", "noon");
+    EXPECT_EQ(refreshesOfAPass(), 1) << "read";
+    EXPECT_EQ(refreshesOfAPass(), 0) << "the token stays";
+    readers.LiftToken("Alpha");
+    EXPECT_EQ(refreshesOfAPass(), 1) << "lifted";
+    EXPECT_EQ(refreshesOfAPass(), 0) << "still no token";
+}
+
 TEST_F(TokenWatch, FailedReadIsRetriedWhileTheTokenStays) {
     readers.LayToken("Alpha");
     ScriptedTokenLibrary::Answer(5, "999", "stale");

@@ -22,6 +22,9 @@ private:
     int result_ = 0;
 };
 
+// Set on a thread while it runs a RunOnUiThread job.
+thread_local bool t_inUiJob = false;
+
 }  // namespace
 
 QString FakeWindow::GetText(int id) {
@@ -73,17 +76,20 @@ void FakeWindow::Hide(int id) {
 }
 
 int FakeWindow::ComboCount(int id) {
+    if (!t_inUiJob) ++comboRequests_;
     std::lock_guard<std::mutex> lock(mutex_);
     return int(controls_[id].combo.size());
 }
 
 QString FakeWindow::ComboText(int id, int index) {
+    if (!t_inUiJob) ++comboRequests_;
     std::lock_guard<std::mutex> lock(mutex_);
     const auto& combo = controls_[id].combo;
     return index >= 0 && index < combo.size() ? combo[index] : QString();
 }
 
 void FakeWindow::ComboInsert(int id, int index, const QString& text) {
+    if (!t_inUiJob) ++comboRequests_;
     std::lock_guard<std::mutex> lock(mutex_);
     Control& c = controls_[id];
     if (index < 0 || index > c.combo.size()) index = int(c.combo.size());
@@ -92,6 +98,7 @@ void FakeWindow::ComboInsert(int id, int index, const QString& text) {
 }
 
 void FakeWindow::ComboDelete(int id, int index) {
+    if (!t_inUiJob) ++comboRequests_;
     std::lock_guard<std::mutex> lock(mutex_);
     Control& c = controls_[id];
     if (index < 0 || index >= c.combo.size()) return;
@@ -103,6 +110,7 @@ void FakeWindow::ComboDelete(int id, int index) {
 }
 
 int FakeWindow::ComboSelected(int id) {
+    if (!t_inUiJob) ++comboRequests_;
     std::lock_guard<std::mutex> lock(mutex_);
     return controls_[id].selected;
 }
@@ -168,6 +176,14 @@ int FakeWindow::RunModalDialog(int, DialogLogic* logic) {
 void FakeWindow::OpenUrl(const QString& url) {
     std::lock_guard<std::mutex> lock(mutex_);
     urls_.append(url);
+}
+
+void FakeWindow::RunOnUiThread(const std::function<void()>& work) {
+    const bool outer = !t_inUiJob;
+    if (outer) ++comboRequests_;
+    t_inUiJob = true;
+    work();
+    if (outer) t_inUiJob = false;
 }
 
 void FakeWindow::PostUpdateView() { ++updates_; }

@@ -52,6 +52,8 @@ public:
     QString OpenFileDialog(const QString& filter) override;
     int RunModalDialog(int templateId, DialogLogic* logic) override;
     void OpenUrl(const QString& url) override;
+    // Runs work on the calling thread, as one request.
+    void RunOnUiThread(const std::function<void()>& work) override;
     void PostUpdateView() override;
     void ServePendingRequests() override {}
 
@@ -69,6 +71,9 @@ public:
     // Called inside each message box, as if the operator read it (e.g. to block a thread there).
     void OnMessageBox(std::function<void(const QString&)> hook);
     int updatesPosted() const { return updates_.load(); }
+    // The requests that a background caller makes of the UI thread for the combo box: each
+    // RunOnUiThread, and each combo-box operation called outside one.
+    int comboRequests() const { return comboRequests_.load(); }
 
 private:
     mutable std::mutex mutex_;
@@ -79,6 +84,7 @@ private:
     std::deque<DialogScript> dialogScripts_;
     std::function<void(const QString&)> messageHook_;
     std::atomic<int> updates_{0};
+    std::atomic<int> comboRequests_{0};
 };
 
 // A fake window with its state record, ready to pass to the logic as a Dialog.

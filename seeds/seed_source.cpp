@@ -1,10 +1,12 @@
 #include "seeds/seed_source.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "dialog/lock_serving_window.h"
 #include "keys/hex.h"
@@ -43,21 +45,56 @@ const char* const kPlatformLibraryExtension = ".SO";
 
 const char* const kLibraryLoadFailed = "Failed to load dynamic library!";
 
-// The serial in the system's 8-bit encoding, a byte-order mark included: the mark is part of the
-// first serial of a file that starts with one.
-std::u16string WidenSerial(const QByteArray& serial) {
-    QStringDecoder decoder(QStringDecoder::System, QStringConverter::Flag::ConvertInitialBom);
-    const QString wide = decoder.decode(serial);
-    return wide.toStdU16String();
-}
+// Widens serials from the system's 8-bit encoding. Every such encoding keeps ASCII as it is, so
+// an ASCII serial is widened byte by byte. Other serials go through one decoder for the whole
+// file, reset before each, so each is widened on its own as by a fresh decoder: a byte-order mark
+// is kept (it is part of the first serial of a file that starts with one), and a sequence cut off
+// at a serial's end does not run on into the next one.
+class SerialWidener {
+  public:
+    std::u16string Widen(QByteArrayView serial) {
+        if (std::all_of(serial.begin(), serial.end(), [](char c) { return uchar(c) < 0x80; }))
+            return std::u16string(serial.begin(), serial.end());
+        decoder_.resetState();
+        wide_.resize(decoder_.requiredSpace(serial.size()));
+        QChar* end = decoder_.appendToBuffer(reinterpret_cast<QChar*>(wide_.data()), serial);
+        return std::u16string(wide_.data(), reinterpret_cast<char16_t*>(end) - wide_.data());
+    }
+
+  private:
+    QStringDecoder decoder_{QStringDecoder::System, QStringConverter::Flag::ConvertInitialBom};
+    std::u16string wide_;  // room reused from serial to serial
+};
 
 // One line of a seed file, its line end already removed: "serial seed", split at the first blank.
-void StoreSeedLine(const QByteArray& line) {
+void StoreSeedLine(QByteArrayView line, SerialWidener& widener, std::string& seedText) {
     const qsizetype blank = line.indexOf(' ');
     if (blank < 0) return;
-    const QByteArray serial = line.left(blank);
-    const QByteArray seedText = line.mid(blank + 1);  // zero-terminated, as the decoder needs
-    g_seedMap[WidenSerial(serial)] = SeedTextToHex(seedText.constData());
+    seedText.assign(line.data() + blank + 1, size_t(line.size() - blank - 1));  // zero-terminated
+    // Files usually list serials in order: the end is then the place to insert, found at once.
+    g_seedMap.insert_or_assign(g_seedMap.end(), widener.Widen(line.first(blank)),
+                               SeedTextToHex(seedText.c_str()));
+}
+
+// Hands every line of the file to store, its line end (LF or CR LF) removed; the last line needs
+// none, and keeps a CR without LF. Reads block by block, so a large file costs no more memory
+// than its longest line; a read error ends the file, keeping what was read.
+template <typename Store>
+void ForEachLine(QFile& file, Store store) {
+    QByteArray block(64 * 1024, Qt::Uninitialized);
+    QByteArray pending;  // the start of a line from an earlier block
+    for (qint64 count; (count = file.read(block.data(), block.size())) > 0;) {
+        QByteArrayView data(block.constData(), count);
+        for (qsizetype end; (end = data.indexOf('\n')) >= 0; data = data.sliced(end + 1)) {
+            QByteArrayView line = data.first(end);
+            if (!pending.isEmpty()) line = pending.append(line);
+            if (line.endsWith('\r')) line.chop(1);
+            store(line);
+            pending.clear();
+        }
+        pending.append(data);
+    }
+    if (!pending.isEmpty()) store(QByteArrayView(pending));
 }
 
 // The window shows the members again, as the data exchange does towards the controls.
@@ -108,15 +145,9 @@ bool LoadSeedFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return false;
 
     g_seedMap.clear();
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        if (line.isEmpty()) break;  // a read error: keep what was read
-        if (line.endsWith('\n')) {
-            line.chop(1);
-            if (line.endsWith('\r')) line.chop(1);
-        }
-        StoreSeedLine(line);
-    }
+    SerialWidener widener;
+    std::string seedText;
+    ForEachLine(file, [&](QByteArrayView line) { StoreSeedLine(line, widener, seedText); });
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Reading seed files into the serial-to-seed map.
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
 #include <random>
 
 #include "seeds/seed_source.h"
@@ -91,6 +92,52 @@ TEST(SeedFile, UnopenableFileLeavesTheMap) {
     EXPECT_FALSE(LoadSeedFile(folder.Path("missing.txt")));
     EXPECT_FALSE(LoadSeedFile(folder.Path("")));  // the folder itself
     EXPECT_EQ(g_seedMap, before);
+}
+
+// Each serial is widened from the system's 8-bit encoding on its own: non-ASCII bytes as a
+// fresh decoder takes them, and a sequence cut off at a serial's end does not run on into the
+// next serial.
+TEST(SeedFile, EachSerialIsWidenedOnItsOwn) {
+    ResetSeedState();
+    ScratchFolder folder;
+    const QByteArray serials[] = {"Z\xC3\xA9", "A\xC3", "B", "\xE2\x82", "C\xEF\xBB\xBF"};
+    QByteArray content;
+    SeedMap expected;
+    for (const QByteArray& serial : serials) {
+        content += serial + " MFRGG\n";
+        QStringDecoder fresh(QStringDecoder::System, QStringConverter::Flag::ConvertInitialBom);
+        expected[QString(fresh.decode(serial)).toStdU16String()] = u"616263";
+    }
+    const QString path = folder.Write("seeds.txt", content);
+    ASSERT_FALSE(path.isEmpty());
+
+    std::lock_guard<std::mutex> lock(g_seedLock);
+    ASSERT_TRUE(LoadSeedFile(path));
+    EXPECT_EQ(g_seedMap, expected);
+    EXPECT_EQ(g_seedMap.count(u"B"), 1u);
+}
+
+// A file larger than the reader's blocks: with a first line of every length up to a line's, the
+// block boundary falls at every place in a line, between CR and LF included.
+TEST(SeedFile, LinesAcrossReadBlocksReadAsAnyOther) {
+    ResetSeedState();
+    ScratchFolder folder;
+    constexpr int kLines = 5000;  // 15 bytes each, well beyond 64 KiB
+    for (int first = 1; first <= 15; ++first) {
+        QByteArray content = QByteArray(first - 1, 'x') + "\n";
+        SeedMap expected;
+        for (int i = 0; i < kLines; ++i) {
+            const QByteArray serial = QByteArray::number(1000000 + i);
+            content += serial + " MFRGG\r\n";
+            expected[QString::fromLatin1(serial).toStdU16String()] = u"616263";
+        }
+        const QString path = folder.Write("seeds.txt", content);
+        ASSERT_FALSE(path.isEmpty());
+
+        std::lock_guard<std::mutex> lock(g_seedLock);
+        ASSERT_TRUE(LoadSeedFile(path));
+        EXPECT_EQ(g_seedMap, expected) << "first line of " << first << " bytes";
+    }
 }
 
 // Files of random bytes, rich in the bytes that matter to the reader, never crash it (the asan

@@ -102,7 +102,8 @@ int Run(const Options& options) {
     char scratchName[] = "/tmp/ondrel-benchmark-XXXXXX";
     if (!mkdtemp(scratchName)) return 1;
     const std::string scratch = scratchName;
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The windows go to the display when there is one (tools/benchmark gives them Xvfb).
+    if (!getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("XDG_RUNTIME_DIR", scratch.c_str(), 1);  // mkdtemp made it private
 
     Progress("LoadSeedFile");
@@ -230,7 +231,7 @@ int Run(const Options& options) {
     {
         const Summary p = Summarize(seeds.program), f = Summarize(seeds.plain);
         rows.push_back(TimingRow("LoadSeedFile, " + std::to_string(options.seedLines) +
-                                     " lines (ms); floor: read + split + std::map insert",
+                                     " lines (CPU ms); floor: read + split + std::map insert",
                                  seeds.program, seeds.plain, "≤ 2×",
                                  Met(p.n && f.n && p.p50 <= 2 * f.p50)));
     }

@@ -105,6 +105,12 @@ double BareSelectMs(const std::string& reader, bool& ok) {
 
 }  // namespace
 
+double ThreadCpuMs() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 long long MonotonicNs() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -255,13 +261,14 @@ SeedFileFigures MeasureSeedFile(const std::string& folder, int lines, int rounds
         }
     }
     const QString wide = QString::fromStdString(path);
+    // CPU time of this thread: the reading's own cost, whatever else the machine runs.
     for (int round = 0; round < rounds; ++round) {
         {
             std::lock_guard<std::mutex> lock(g_seedLock);
             g_seedMap.clear();  // emptying an earlier map is not the reading's cost
-            const long long start = MonotonicNs();
+            const double start = ThreadCpuMs();
             const bool opened = LoadSeedFile(wide);
-            const double ms = MsSince(start);
+            const double ms = ThreadCpuMs() - start;
             if (opened && g_seedMap.size() == size_t(lines))
                 figures.program.push_back(ms);
             else
@@ -269,7 +276,7 @@ SeedFileFigures MeasureSeedFile(const std::string& folder, int lines, int rounds
                              g_seedMap.size());
         }
         std::map<std::string, std::string> plain;
-        const long long start = MonotonicNs();
+        const double start = ThreadCpuMs();
         std::ifstream file(path, std::ios::binary);
         std::string line;
         while (std::getline(file, line)) {
@@ -277,7 +284,7 @@ SeedFileFigures MeasureSeedFile(const std::string& folder, int lines, int rounds
             const size_t blank = line.find(' ');
             if (blank != std::string::npos) plain[line.substr(0, blank)] = line.substr(blank + 1);
         }
-        const double ms = MsSince(start);
+        const double ms = ThreadCpuMs() - start;
         if (plain.size() == size_t(lines)) figures.plain.push_back(ms);
     }
     std::lock_guard<std::mutex> lock(g_seedLock);

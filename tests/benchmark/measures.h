@@ -46,7 +46,8 @@ struct StartupFigures {
 };
 StartupFigures MeasureStartup(const std::string& self, const std::string& folder, int rounds);
 
-// LoadSeedFile on a seed file of `lines` lines against a plain read, split and map insert, in ms.
+// LoadSeedFile on a seed file of `lines` lines against a plain read, split and map insert, in ms
+// of CPU time.
 struct SeedFileFigures {
     std::vector<double> program, plain;
 };

@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "dialog/dialog_state.h"
-#include "token/reader_access.h"  // g_readerName
 
 // 0 not running, 1 running, 2 stop requested.
 extern std::atomic<int32_t> g_watchState;
+// The reader chosen at Connect.
+extern SharedText g_readerName;
 // Per-placement flags: the token on the reader still has to be read / may still be burnt.
 extern std::atomic<int32_t> g_readPending;
 extern std::atomic<int32_t> g_burnPending;

@@ -9,7 +9,6 @@
 
 #include <cstring>
 
-SharedText g_readerName;
 std::atomic<intptr_t> g_hContext{0};
 std::atomic<intptr_t> g_hCard{0};
 std::atomic<uint32_t> g_dwActiveProtocol{0};

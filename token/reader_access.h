@@ -5,11 +5,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include "dialog/dialog_state.h"
-
-// The reader chosen at Connect: the watch loop tests it, every token-library call names it.
-extern SharedText g_readerName;
-
 // The token watch loop's connection; 0 when none.
 extern std::atomic<intptr_t> g_hContext;
 extern std::atomic<intptr_t> g_hCard;

@@ -1,7 +1,9 @@
 // Brasmid: the token-operations library. Five C entry points; each call names the reader and
 // carries the customer key as 32 hex digits. 0 is success; see docs/token-protocol.md for the
 // other results.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -98,9 +100,15 @@ int Exchange(CardLink& link, const Bytes& apdu, Bytes& data) {
 
 int OpenAndSelect(CardLink& link, const char* reader) {
     if (!link.Open(reader)) return kNoToken;
-    Bytes aid(std::begin(kAid), std::end(kAid));
-    Bytes select = {kClaIso, kInsSelect, 0x04, 0x00, static_cast<uint8_t>(aid.size())};
-    select.insert(select.end(), aid.begin(), aid.end());
+    // Built in one piece: GCC 12 at -O3 takes an insert into the five-byte header for an
+    // out-of-bounds copy.
+    Bytes select(5 + std::size(kAid));
+    select[0] = kClaIso;
+    select[1] = kInsSelect;
+    select[2] = 0x04;
+    select[3] = 0x00;
+    select[4] = static_cast<uint8_t>(std::size(kAid));
+    std::copy(std::begin(kAid), std::end(kAid), select.begin() + 5);
     Bytes data;
     return Exchange(link, select, data);
 }

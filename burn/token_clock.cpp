@@ -6,7 +6,6 @@
 #include "dialog/lock_serving_window.h"
 #include "keys/customer_key.h"
 #include "res/resource.h"
-#include "token/reader_access.h"
 #include "token/token_library.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "res/resource.h"
 #include "tests/keys/qt_printers.h"
 #include "tests/support/fake_window.h"
-#include "token/reader_access.h"
 #include "token/token_library.h"
 
 namespace {

@@ -22,6 +22,21 @@ std::chrono::sys_seconds SystemUtc() {
 
 std::atomic<UtcClock> g_utcClock{&SystemUtc};
 
+// "year/MM/DD/hh/mm/ss" of a UTC instant; the year has as many digits as it has.
+QString UtcTimeText(std::chrono::sys_seconds time) {
+    using namespace std::chrono;
+    const sys_days day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss<seconds> clock{time - day};
+    char text[256];
+    std::snprintf(text, sizeof text, "%d/%02u/%02u/%02d/%02d/%02d", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(clock.hours().count()),
+                  static_cast<int>(clock.minutes().count()),
+                  static_cast<int>(clock.seconds().count()));
+    return QString::fromLatin1(text);
+}
+
 enum class Outcome { kVerifyFailed, kDone, kFailed };
 
 // CardVerify and the operation it opens, as one pair under the token lock, so that no call of
@@ -38,20 +53,6 @@ Outcome VerifyThen(Dialog& dlg, Operation operation) {
 }
 
 }  // namespace
-
-QString UtcTimeText(std::chrono::sys_seconds time) {
-    using namespace std::chrono;
-    const sys_days day = floor<days>(time);
-    const year_month_day date{day};
-    const hh_mm_ss<seconds> clock{time - day};
-    char text[256];
-    std::snprintf(text, sizeof text, "%d/%02u/%02u/%02d/%02d/%02d", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(clock.hours().count()),
-                  static_cast<int>(clock.minutes().count()),
-                  static_cast<int>(clock.seconds().count()));
-    return QString::fromLatin1(text);
-}
 
 void SetUtcClock(UtcClock clock) {
     g_utcClock = clock ? clock : &SystemUtc;

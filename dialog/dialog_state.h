@@ -43,6 +43,13 @@ struct DialogState {
     void* m_hTokenLib = nullptr;       // UI thread only: loaded at start-up, released at destroy
 };
 
+// Shared by the loops, the burn and the clock commands.
+// The reader chosen at Connect; every token-library call names it.
+inline SharedText g_readerName;
+// Per-placement flags: the token on the reader still has to be read / may still be burnt.
+inline std::atomic<int32_t> g_readPending{0};
+inline std::atomic<int32_t> g_burnPending{0};
+
 // What every handler and loop pass works with: the window's operations and its state record.
 struct Dialog {
     WindowOps& ui;

@@ -9,11 +9,7 @@
 
 // 0 not running, 1 running, 2 stop requested.
 extern std::atomic<int32_t> g_watchState;
-// The reader chosen at Connect.
-extern SharedText g_readerName;
-// Per-placement flags: the token on the reader still has to be read / may still be burnt.
-extern std::atomic<int32_t> g_readPending;
-extern std::atomic<int32_t> g_burnPending;
+// g_readerName, g_readPending and g_burnPending: see dialog/dialog_state.h.
 
 // One pass of each loop.
 int ReaderMonitorThread(Dialog& dlg);

@@ -10,9 +10,6 @@
 #include "token/token_library.h"
 
 std::atomic<int32_t> g_watchState{0};
-SharedText g_readerName;
-std::atomic<int32_t> g_readPending{0};
-std::atomic<int32_t> g_burnPending{0};
 
 namespace {
 

@@ -1,17 +1,20 @@
 // Brasmid: the token-operations library. Five C entry points; each call names the reader and
 // carries the customer key as 32 hex digits. 0 is success; see docs/token-protocol.md for the
 // other results.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <string>
 #include <type_traits>
 
 #include "token/token_api.h"
 #include "tokenlib/card_link.h"
+#include "tokenlib/host_random.h"
 #include "tokenlib/protocol.h"
 #include "tokenlib/secure_channel.h"
 #include "tokenlib/time_text.h"
@@ -78,6 +81,11 @@ bool ParseKey(const char* text, Block& key) {
     return true;
 }
 
+// The protocol's serials are printable ASCII; anything else is not shown or written anywhere.
+bool IsPrintableAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
 Bytes Command(uint8_t cla, uint8_t ins, const Bytes& data, bool expectData) {
     Bytes apdu = {cla, ins, 0x00, 0x00};
     if (!data.empty()) {
@@ -88,31 +96,35 @@ Bytes Command(uint8_t cla, uint8_t ins, const Bytes& data, bool expectData) {
     return apdu;
 }
 
+// ISO/IEC 7816-4 status words begin with 6x or 9x. Anything else (00 00 above all, which as a
+// result would read as success) is a malformed answer.
+bool IsStatusWord(uint16_t sw) {
+    const int sw1 = sw >> 8;
+    return (sw1 & 0xF0) == 0x60 || (sw1 & 0xF0) == 0x90;
+}
+
 // Sends a command; kOk only for status word 9000, else the status word or a failure result.
 int Exchange(CardLink& link, const Bytes& apdu, Bytes& data) {
     uint16_t sw = 0;
     int result = link.Transmit(apdu, data, sw);
     if (result != kOk) return result;
+    if (!IsStatusWord(sw)) return kBadResponse;
     return sw == kSwOk ? kOk : sw;
 }
 
 int OpenAndSelect(CardLink& link, const char* reader) {
     if (!link.Open(reader)) return kNoToken;
-    Bytes aid(std::begin(kAid), std::end(kAid));
-    Bytes select = {kClaIso, kInsSelect, 0x04, 0x00, static_cast<uint8_t>(aid.size())};
-    select.insert(select.end(), aid.begin(), aid.end());
+    // Built in one piece: GCC 12 at -O3 takes an insert into the five-byte header for an
+    // out-of-bounds copy.
+    Bytes select(5 + std::size(kAid));
+    select[0] = kClaIso;
+    select[1] = kInsSelect;
+    select[2] = 0x04;
+    select[3] = 0x00;
+    select[4] = static_cast<uint8_t>(std::size(kAid));
+    std::copy(std::begin(kAid), std::end(kAid), select.begin() + 5);
     Bytes data;
     return Exchange(link, select, data);
-}
-
-Block RandomBlock() {
-    std::random_device random;
-    Block block;
-    for (size_t i = 0; i < block.size(); i += 4) {
-        uint32_t word = random();
-        std::memcpy(block.data() + i, &word, 4);
-    }
-    return block;
 }
 
 int Verify(const char* reader, const char* keyText) {
@@ -132,7 +144,7 @@ int Verify(const char* reader, const char* keyText) {
     Block tokenNonce;
     std::memcpy(tokenNonce.data(), nonce.data(), kNonceLength);
 
-    Authentication auth = Authenticate(key, tokenNonce, RandomBlock());
+    Authentication auth = Authenticate(key, tokenNonce, HostNonce());
     Bytes answer;
     result = Exchange(link, Command(kClaProprietary, kInsExternalAuthenticate, auth.request, true),
                       answer);
@@ -176,10 +188,7 @@ int Secured(const char* reader, const char* keyText, uint8_t ins, const Bytes& p
     return kOk;
 }
 
-}  // namespace
-
-BRASMID_EXPORT int BRASMID_CALL CardReadSnAndTime(const char* reader, char* serial, int* serialLen,
-                                                  char* time, int* timeLen) {
+int ReadInfo(const char* reader, char* serial, int* serialLen, char* time, int* timeLen) {
     if (!reader || !serial || !serialLen || !time || !timeLen || *serialLen < 1 || *timeLen < 1) {
         return kBadArgument;
     }
@@ -201,10 +210,12 @@ BRASMID_EXPORT int BRASMID_CALL CardReadSnAndTime(const char* reader, char* seri
         return kBadResponse;
     }
     std::string serialText(info.begin() + 1, info.begin() + 1 + static_cast<long>(length));
-    if (serialText.find('\0') != std::string::npos) return kBadResponse;
-    int64_t clock = 0;
-    for (size_t i = 0; i < 8; ++i) clock = clock * 256 + info[1 + length + i];
-    std::string clockText = FormatTimeText(clock);
+    if (!IsPrintableAscii(serialText)) return kBadResponse;
+    // Unsigned: a token may send any 8 bytes, and a top byte from 0x80 on is no time we show.
+    uint64_t clock = 0;
+    for (size_t i = 0; i < 8; ++i) clock = clock << 8 | info[1 + length + i];
+    if (clock > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return kBadResponse;
+    std::string clockText = FormatTimeText(static_cast<int64_t>(clock));
     if (clockText.empty()) return kBadResponse;
     if (serialText.size() + 1 > static_cast<size_t>(*serialLen) ||
         clockText.size() + 1 > static_cast<size_t>(*timeLen)) {
@@ -217,12 +228,7 @@ BRASMID_EXPORT int BRASMID_CALL CardReadSnAndTime(const char* reader, char* seri
     return kOk;
 }
 
-BRASMID_EXPORT int BRASMID_CALL CardVerify(const char* reader, const char* key) {
-    return Verify(reader, key);
-}
-
-BRASMID_EXPORT int BRASMID_CALL CardSetTime(const char* reader, const char* key,
-                                            const char* utcTime) {
+int SetTime(const char* reader, const char* key, const char* utcTime) {
     int64_t seconds = 0;
     if (!ParseTimeText(utcTime, seconds)) return kBadArgument;
     Bytes payload;
@@ -232,8 +238,7 @@ BRASMID_EXPORT int BRASMID_CALL CardSetTime(const char* reader, const char* key,
     return Secured(reader, key, kInsSetClock, payload);
 }
 
-BRASMID_EXPORT int BRASMID_CALL CardBurnSeed(const char* reader, const char* key,
-                                             unsigned char* seed, int seedLen) {
+int BurnSeed(const char* reader, const char* key, const unsigned char* seed, int seedLen) {
     if (!seed || seedLen < 1 || seedLen > static_cast<int>(kMaxSeedLength)) return kBadArgument;
     Bytes payload(seed, seed + seedLen);
     int result = Secured(reader, key, kInsWriteSeed, payload);
@@ -241,8 +246,40 @@ BRASMID_EXPORT int BRASMID_CALL CardBurnSeed(const char* reader, const char* key
     return result;
 }
 
+// No exception may cross the C boundary into the program: whatever throws inside (the random
+// source, memory, a lock) makes the call fail as an exchange that broke off.
+template <typename Call>
+int Guarded(Call call) noexcept {
+    try {
+        return call();
+    } catch (...) {
+        return kNoToken;
+    }
+}
+
+}  // namespace
+
+BRASMID_EXPORT int BRASMID_CALL CardReadSnAndTime(const char* reader, char* serial, int* serialLen,
+                                                  char* time, int* timeLen) {
+    return Guarded([&] { return ReadInfo(reader, serial, serialLen, time, timeLen); });
+}
+
+BRASMID_EXPORT int BRASMID_CALL CardVerify(const char* reader, const char* key) {
+    return Guarded([&] { return Verify(reader, key); });
+}
+
+BRASMID_EXPORT int BRASMID_CALL CardSetTime(const char* reader, const char* key,
+                                            const char* utcTime) {
+    return Guarded([&] { return SetTime(reader, key, utcTime); });
+}
+
+BRASMID_EXPORT int BRASMID_CALL CardBurnSeed(const char* reader, const char* key,
+                                             unsigned char* seed, int seedLen) {
+    return Guarded([&] { return BurnSeed(reader, key, seed, seedLen); });
+}
+
 BRASMID_EXPORT int BRASMID_CALL CardSeal(const char* reader, const char* key) {
-    return Secured(reader, key, kInsSeal, {});
+    return Guarded([&] { return Secured(reader, key, kInsSeal, {}); });
 }
 
 // The exports keep exactly the program's declarations.

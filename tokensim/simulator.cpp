@@ -72,12 +72,7 @@ int Simulator::Run() {
         if (poll(fds.data(), fds.size(), kRetryMs) < 0 && errno != EINTR) return 1;
 
         if (link_.Connected() && (fds.back().revents & (POLLIN | POLLHUP | POLLERR))) {
-            Bytes payload;
-            if (link_.ReadFrame(payload)) {
-                OnReaderMessage(payload);
-            } else {
-                card_.PowerOff();  // the reader went away
-            }
+            ServeReaderMessage();
         }
         for (size_t i = 0; i < clients.size(); ++i) {
             if (!(fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -107,6 +102,16 @@ int Simulator::Run() {
     for (ControlClient& c : clients) close(c.fd);
     close(listener);
     return 0;
+}
+
+bool Simulator::ServeReaderMessage() {
+    Bytes payload;
+    if (!link_.ReadFrame(payload)) {
+        card_.PowerOff();  // the reader went away
+        return false;
+    }
+    OnReaderMessage(payload);
+    return link_.Connected();
 }
 
 void Simulator::OnReaderMessage(const Bytes& payload) {

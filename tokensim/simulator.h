@@ -24,6 +24,10 @@ class Simulator {
     int Run();
     // One control line in, one reply line out (no line end).
     std::string Control(const std::string& line);
+    // The reader side without vpcd: serves the connection fd as if it led to vpcd.
+    void AdoptReaderLink(int fd) { link_.Adopt(fd); }
+    // Reads one message from the reader and answers it; false when the link broke.
+    bool ServeReaderMessage();
 
   private:
     void OnReaderMessage(const Bytes& payload);

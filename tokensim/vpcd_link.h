@@ -11,6 +11,11 @@ class VpcdLink {
     ~VpcdLink() { Close(); }
     // One connection attempt; false while vpcd is not listening.
     bool TryConnect(const std::string& host, int port);
+    // Serves a connection that the caller made (e.g. one end of a socket pair).
+    void Adopt(int fd) {
+        Close();
+        fd_ = fd;
+    }
     void Close();
     bool Connected() const { return fd_ >= 0; }
     int Fd() const { return fd_; }

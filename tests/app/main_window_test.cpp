@@ -13,6 +13,9 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app/kestrune_dlg.h"
 #include "burn/burn_procedure.h"
@@ -293,6 +296,33 @@ TEST_F(StartedWindow, ClicksAndTheMenuReachTheirHandlers) {
     EXPECT_TRUE(openAfterMessage);
     EXPECT_EQ(g_customerKey.Get(), keyBefore);
     EXPECT_EQ(keyBefore.size(), 32);  // start-up derived the working key
+}
+
+TEST_F(StartedWindow, BurnSeedPausesItsButtonWhileTheWindowGoesOnServing) {
+    auto* button = static_cast<QAbstractButton*>(dlg.Control(IDC_BURN_SEED));
+    dlg.SetText(IDC_SEED, QStringLiteral("JBSW Y3DP EHPK 3PXP"));
+    const auto pressed = std::chrono::steady_clock::now();
+    button->click();
+    EXPECT_EQ(dlg.GetText(IDC_SEED), QStringLiteral("JBSWY3DPEHPK3PXP"));
+    EXPECT_EQ(button->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(dlg.state().m_bBurning.load(), 1);
+    EXPECT_FALSE(button->isEnabled());
+
+    // A background thread's request is served meanwhile, with the button still disabled.
+    std::atomic<bool> served{false};
+    std::thread worker([&] {
+        dlg.GetText(IDC_SEED);
+        served = true;
+    });
+    const bool servedInTime = ProcessEventsUntil([&] { return served.load(); }, 2000);
+    const bool disabledWhenServed = !button->isEnabled();
+    worker.join();
+    EXPECT_TRUE(servedInTime);
+    EXPECT_TRUE(disabledWhenServed);
+
+    EXPECT_TRUE(ProcessEventsUntil([&] { return button->isEnabled(); }, 3000));
+    EXPECT_GE(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(450));
+    dlg.state().m_bBurning = 0;
 }
 
 // Start-up with and without the token library.

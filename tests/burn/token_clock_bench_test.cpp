@@ -1,0 +1,265 @@
+// SET TIME and Seal through their handlers, against simulated tokens on our pcscd, with the real
+// token library and the token watch loop connected to the reader.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "burn/burn_procedure.h"
+#include "burn/burn_records.h"
+#include "burn/token_clock.h"
+#include "keys/customer_key.h"
+#include "loops/loops.h"
+#include "res/resource.h"
+#include "tests/burn/working_folder.h"
+#include "tests/keys/qt_printers.h"
+#include "tests/loops/scripted_stack.h"
+#include "tests/support/fake_window.h"
+#include "tests/support/token_bench.h"
+#include "token/token_library.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kKey = "00112233445566778899AABBCCDDEEFF";
+const QString kAdjusted = "☑ time has been adjusted!";
+const QString kSerial = "2100000042";
+const QString kFieldTime = "2031/05/06/07/08/09";
+const int64_t kFieldSeconds = 1935817689;  // 2031-05-06 07:08:09 UTC
+const std::string kSeedHex = "3132333435363738393031323334353637383930";
+
+class TokenClockOnTheBench : public InWorkingFolder {
+  protected:
+    void SetUp() override {
+        InWorkingFolder::SetUp();
+        ASSERT_TRUE(bench.StartDaemon({"Ondrel Bench A"})) << bench.LastError();
+        library = LoadTokenLibrary();
+        ASSERT_NE(library, nullptr);
+        ResolveTokenApi(library, g_tokenApi);
+        g_customerKey.Set(kKey);
+        // What start-up leaves, with a log file and the CSV file ticked, so that a record that
+        // the commands left would show.
+        g_readPending = 1;
+        g_burnPending = 1;
+        OpenLogFile(d.dlg);
+        d.ui.SetChecked(IDC_SAVE_CSV, true);
+        d.ui.SetText(IDC_CSV_NAME, "tokens.csv");
+        StartReaderMonitor(d.dlg);
+        ASSERT_TRUE(WaitFor([&] { return d.ui.ComboCount(IDC_READERS) == 2; }));
+    }
+    void TearDown() override {
+        StopLoops(d.dlg);
+        CloseLogFile();
+        g_tokenApi = {};
+        UnloadTokenLibrary(library);
+        g_readerName.Set(QString());
+        g_customerKey.Set(QString());
+        InWorkingFolder::TearDown();
+    }
+
+    // A token with our key and a seed on the first reader, laid on and read by the watch loop.
+    TokenSimulator* ReadTokenOnReader(std::vector<std::string> options = {}) {
+        options.insert(options.end(), {"--serial", kSerial.toStdString(), "--key",
+                                       kKey.toStdString(), "--seed", kSeedHex, "--placed"});
+        TokenSimulator* token = bench.StartSimulator(0, options);
+        if (!token) return nullptr;
+        Connect();
+        return SerialShown() ? token : nullptr;
+    }
+    void Connect() {
+        const QString name = QString::fromStdString(bench.ReaderNames().at(0));
+        for (int i = 0; i < d.ui.ComboCount(IDC_READERS); ++i)
+            if (d.ui.ComboText(IDC_READERS, i) == name) d.ui.SelectComboEntry(IDC_READERS, i);
+        OnConnect(d.dlg);
+    }
+    bool SerialShown() {
+        return WaitFor([&] { return d.state.m_strSerial.Get() == kSerial; });
+    }
+    bool DisplayCleared() {
+        return WaitFor([&] { return d.state.m_strSerial.IsEmpty(); });
+    }
+    // The last message box, after Connect's own.
+    QString LastMessage() {
+        const QStringList shown = d.ui.messages();
+        return shown.size() > 1 ? shown.last() : QString();
+    }
+    void ExpectNoRecords() {
+        EXPECT_EQ(g_totalCount.load(), 0);
+        EXPECT_EQ(g_successCount.load(), 0);
+        EXPECT_EQ(g_failCount.load(), 0);
+        for (int counter : {IDC_TOTAL, IDC_SUCCESS, IDC_FAIL})
+            EXPECT_EQ(d.ui.control(counter).text, QString()) << counter;
+        EXPECT_TRUE(d.ui.control(IDC_LOG_LIST).rows.empty());
+        EXPECT_TRUE(d.state.m_strStatus.IsEmpty());
+        EXPECT_EQ(ReadFile("TamrekOndrelLog.txt"), QByteArray());
+        EXPECT_EQ(ReadFile("tokens.csv"), QByteArray("<missing>"));
+    }
+
+    TokenBench bench;
+    void* library = nullptr;
+    FakeDialog d;
+};
+
+TEST_F(TokenClockOnTheBench, SetTimeMovesTheTokenClockToTheFieldAndTheNextReadShowsIt) {
+    TokenSimulator* token = ReadTokenOnReader();
+    ASSERT_NE(token, nullptr);
+    const QString timeShownBefore = d.state.m_strTime.Get();
+    d.ui.SetText(IDC_UTC_TIME, kFieldTime);
+
+    OnSetTime(d.dlg);
+    EXPECT_EQ(LastMessage(), kAdjusted);
+    EXPECT_EQ(token->Counter("settime"), 1u);
+    const int64_t clock = token->Clock();
+    EXPECT_GE(clock, kFieldSeconds);
+    EXPECT_LT(clock, kFieldSeconds + 5);
+    // No other field changes, the time field included; the label waits for the next read.
+    EXPECT_EQ(d.ui.GetText(IDC_UTC_TIME), kFieldTime);
+    EXPECT_EQ(d.state.m_strSerial.Get(), kSerial);
+    EXPECT_EQ(d.state.m_strTime.Get(), timeShownBefore);
+    EXPECT_EQ(token->Seed(), kSeedHex);  // this model keeps its seed
+
+    ASSERT_TRUE(token->Lift());
+    ASSERT_TRUE(DisplayCleared());
+    ASSERT_TRUE(token->Place());
+    ASSERT_TRUE(SerialShown());
+    EXPECT_TRUE(d.state.m_strTime.Get().startsWith("2031/05/06/07/08/"))
+        << d.state.m_strTime.Get().toStdString();
+    ExpectNoRecords();
+}
+
+TEST_F(TokenClockOnTheBench, FieldThatTheLibraryRefusesGoesUnchangedAndLeavesTheClock) {
+    TokenSimulator* token = ReadTokenOnReader();
+    ASSERT_NE(token, nullptr);
+    const int64_t offset = token->Clock() - std::time(nullptr);
+    for (const QString field : {"", "2031/5/6/7/8/9", "2031/05/06 07:08:09", " 2031/05/06/07/08/09",
+                                "2100/01/01/00/00/00"}) {
+        SCOPED_TRACE(field.toStdString());
+        d.ui.SetText(IDC_UTC_TIME, field);
+        OnSetTime(d.dlg);
+        EXPECT_EQ(LastMessage(), "operation failed!");
+        EXPECT_EQ(d.ui.GetText(IDC_UTC_TIME), field);
+    }
+    EXPECT_EQ(token->Counter("settime"), 0u);  // the library refused each before sending it
+    EXPECT_NEAR(double(token->Clock() - std::time(nullptr)), double(offset), 2);
+}
+
+TEST_F(TokenClockOnTheBench, WrongCustomerKeyStopsBothCommandsAtTheVerify) {
+    TokenSimulator* token = ReadTokenOnReader();
+    ASSERT_NE(token, nullptr);
+    ASSERT_TRUE(token->Set("key", "FFEEDDCCBBAA99887766554433221100"));
+    d.ui.SetText(IDC_UTC_TIME, kFieldTime);
+
+    OnSetTime(d.dlg);
+    EXPECT_EQ(LastMessage(), "CardVerify failed!");
+    OnSeal(d.dlg);
+    EXPECT_EQ(LastMessage(), "CardVerify failed!");
+
+    EXPECT_EQ(token->Counter("auth"), 2u);
+    EXPECT_EQ(token->Counter("settime"), 0u);
+    EXPECT_EQ(token->Counter("seal"), 0u);
+    EXPECT_FALSE(token->Sealed());
+    EXPECT_LT(token->Clock(), kFieldSeconds - 86400);
+}
+
+TEST_F(TokenClockOnTheBench, SettingTheClockClearsTheSeedOnlyOnTheModelThatDoesSo) {
+    TokenSimulator* token = ReadTokenOnReader();
+    ASSERT_NE(token, nullptr);
+    d.ui.SetText(IDC_UTC_TIME, kFieldTime);
+    struct Case {
+        std::string model;
+        std::string seedAfter;
+    };
+    for (const Case& c : {Case{"keeps-seed", kSeedHex}, Case{"clears-seed", "none"}}) {
+        SCOPED_TRACE(c.model);
+        ASSERT_TRUE(token->Set("model", c.model));
+        ASSERT_TRUE(token->Set("seed", kSeedHex));
+        OnSetTime(d.dlg);
+        EXPECT_EQ(LastMessage(), kAdjusted);
+        EXPECT_EQ(token->Seed(), c.seedAfter);
+    }
+}
+
+TEST_F(TokenClockOnTheBench, SealedTokenRefusesTheNextBurn) {
+    TokenSimulator* token = ReadTokenOnReader({"--model", "keeps-seed"});
+    ASSERT_NE(token, nullptr);
+    const QString reader = g_readerName.Get();
+    unsigned char seed[96] = {'N', 'e', 'w', 'S', 'e', 'e', 'd', '-', '0', '1'};
+    // Verify and burn as one pair, as the burn procedure calls them.
+    auto burn = [&] {
+        std::lock_guard<std::mutex> lock(g_tokenLock);
+        if (CallCardVerify(reader, kKey) != 0) return -100;
+        return CallCardBurnSeed(reader, kKey, seed, 10);
+    };
+    ASSERT_EQ(burn(), 0);  // the token takes a burn before it is sealed
+    const std::string burntSeed = token->Seed();
+    EXPECT_EQ(burntSeed, "4E6577536565642D3031");
+
+    OnSeal(d.dlg);
+    EXPECT_EQ(LastMessage(), "CardSeal success!");
+    EXPECT_TRUE(token->Sealed());
+    seed[9] = '2';
+    const int refused = burn();
+    EXPECT_NE(refused, 0);
+    EXPECT_NE(refused, -100);  // the verify still passes: the burn itself is refused
+    EXPECT_EQ(token->Seed(), burntSeed);
+
+    // Sealing again is accepted; SET TIME still works on a sealed token.
+    OnSeal(d.dlg);
+    EXPECT_EQ(LastMessage(), "CardSeal success!");
+    d.ui.SetText(IDC_UTC_TIME, kFieldTime);
+    OnSetTime(d.dlg);
+    EXPECT_EQ(LastMessage(), kAdjusted);
+    ExpectNoRecords();
+}
+
+// The UI thread presses SET TIME without pause while the token is lifted and laid on again, so
+// that the watch loop reads each placement in the middle of the presses. Every press that began
+// and ended while the token lay on must succeed, and every placement is read once.
+TEST_F(TokenClockOnTheBench, SetTimePressedRepeatedlyWhileTheWatchLoopReadsPlacements) {
+    constexpr int kPlacements = 5;
+    TokenSimulator* token = ReadTokenOnReader();
+    ASSERT_NE(token, nullptr);
+    ASSERT_TRUE(token->Lift());
+    ASSERT_TRUE(DisplayCleared());
+    ASSERT_TRUE(token->Set("model", "keeps-seed"));
+    ASSERT_TRUE(token->Command("reset-counters") == "ok");
+    d.ui.SetText(IDC_UTC_TIME, kFieldTime);
+
+    std::atomic<int> phase{0};  // odd while the daemon sees the token on the reader
+    std::atomic<bool> moverDone{false};
+    std::atomic<int> placementsRead{0};
+    std::thread mover([&] {
+        for (int placement = 0; placement < kPlacements; ++placement) {
+            if (!token->Place() || !bench.WaitCard(0, true)) break;
+            ++phase;
+            if (SerialShown()) ++placementsRead;
+            std::this_thread::sleep_for(300ms);
+            ++phase;
+            if (!token->Lift() || !bench.WaitCard(0, false) || !DisplayCleared()) break;
+        }
+        moverDone = true;
+    });
+
+    int pressesWhileOn = 0;
+    QStringList unexpected;
+    while (!moverDone) {
+        const int before = phase.load();
+        OnSetTime(d.dlg);
+        const QString message = d.ui.messages().last();
+        if (before % 2 == 1 && phase.load() == before) {
+            ++pressesWhileOn;
+            if (message != kAdjusted) unexpected << message;
+        }
+    }
+    mover.join();
+
+    EXPECT_EQ(phase.load(), 2 * kPlacements);
+    EXPECT_EQ(placementsRead.load(), kPlacements);
+    EXPECT_EQ(token->Counter("read"), uint64_t(kPlacements));
+    EXPECT_GE(pressesWhileOn, kPlacements);
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(" | ").toStdString();
+    EXPECT_GE(token->Counter("settime"), uint64_t(pressesWhileOn));
+}
+
+}  // namespace

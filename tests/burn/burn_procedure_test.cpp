@@ -26,21 +26,34 @@ const QString kSeed16 = "GEZDGNBVGY3TQOJQ";  // the bytes "1234567890"
 const QString kCsvName = "burns.csv";
 const QByteArray kCsvHeader = "upn,serial number,secret key,time interval,manufacturer,model\r\n";
 
+// Whether another thread finds the token lock taken.
+bool TokenLockHeld() {
+    bool held = false;
+    std::thread([&] {
+        held = !g_tokenLock.try_lock();
+        if (!held) g_tokenLock.unlock();
+    }).join();
+    return held;
+}
+
 // The token library's CardVerify and CardBurnSeed, scripted.
 struct ScriptedToken {
     static inline int verifyResult = 0, burnResult = 0;
     static inline int verifies = 0, burns = 0;
     static inline QByteArray burnt, reader, key;
+    static inline bool lockedAtEveryCall = true;
 
     static int Verify(const char* r, const char* k) {
         ++verifies;
         reader = r;
         key = k;
+        lockedAtEveryCall = lockedAtEveryCall && TokenLockHeld();
         return verifyResult;
     }
     static int Burn(const char*, const char*, unsigned char* seed, int length) {
         ++burns;
         burnt = QByteArray(reinterpret_cast<const char*>(seed), length);
+        lockedAtEveryCall = lockedAtEveryCall && TokenLockHeld();
         return burnResult;
     }
 };
@@ -65,6 +78,7 @@ class BurnProcedure : public InWorkingFolder {
         ScriptedToken::verifyResult = ScriptedToken::burnResult = 0;
         ScriptedToken::verifies = ScriptedToken::burns = 0;
         ScriptedToken::burnt.clear();
+        ScriptedToken::lockedAtEveryCall = true;
         ScriptedLibrary::result = 0;
         ScriptedLibrary::count = 0;
         ScriptedLibrary::bytes.clear();
@@ -231,6 +245,9 @@ TEST_F(BurnProcedure, TypedSeedIsDecodedInMemoryAndBurnt) {
     EXPECT_EQ(ScriptedToken::burnt, "1234567890");
     EXPECT_EQ(ScriptedToken::reader, "Scripted Reader 00 00");
     EXPECT_EQ(ScriptedToken::key, "57EE78C05FFF6B5D0AC061C6E5635B4B");
+    // Verify and burn ran as one pair under the token lock, and nothing holds it afterwards.
+    EXPECT_TRUE(ScriptedToken::lockedAtEveryCall);
+    EXPECT_FALSE(TokenLockHeld());
     {
         std::lock_guard<std::mutex> lock(g_seedLock);
         EXPECT_EQ(g_seedSource.load(), kSeedSourceMap);

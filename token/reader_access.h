@@ -2,24 +2,14 @@
 #pragma once
 
 #include <QString>
-#include <atomic>
 #include <cstdint>
 
-// The token watch loop's connection and the context it was made in; 0 when none.
-extern std::atomic<intptr_t> g_hContext;
-extern std::atomic<intptr_t> g_hCard;
-extern std::atomic<uint32_t> g_dwActiveProtocol;
-
-// Listing and connecting each keep a context per calling thread across calls, and establish a
-// new one only after a call found the service gone or restarted; such a call is repeated once
-// in the new context, so the results are those of a call in a context of its own.
+#include "token/pcsc_readers.h"  // the handles and ReleaseReader
 
 // Appends every reader name followed by "[E]" to text. 0 on success, -1 when listing fails.
 int ListReaders(QString& text);
 // Connects in shared mode (T=0 or T=1). -1 when no connection could be made, else the card handle.
 intptr_t ConnectReader(QString name);
-// Drops the connection; both handles become 0 (the thread keeps the context). Results ignored.
-void ReleaseReader();
 
 // The seam through which tests replace the PC/SC operations that the loops call with scripted
 // ones. The loops call Readers(); by default it forwards to the functions above.

@@ -19,6 +19,7 @@
 
 #include "app/kestrune_dlg.h"
 #include "burn/burn_procedure.h"
+#include "burn/token_clock.h"
 #include "keys/customer_key.h"
 #include "loops/loops.h"
 #include "res/resource.h"
@@ -77,12 +78,19 @@ QStringList Snapshot(CKestruneDlg& dlg) {
     return state;
 }
 
+// Start-up's UTC time: 2019-07-05 08:03:09.
+std::chrono::sys_seconds StartUpTime() {
+    return std::chrono::sys_seconds(std::chrono::seconds(1562313789));
+}
+
 class StartedWindow : public ::testing::Test {
   protected:
     void SetUp() override {
+        SetUtcClock(&StartUpTime);
         dlg.OnInitDialog();
         dlg.show();
     }
+    void TearDown() override { SetUtcClock(nullptr); }
     RecordingLoader loader;
     CKestruneDlg dlg{loader.Make()};
 };
@@ -108,6 +116,7 @@ TEST_F(StartedWindow, OpensWithEveryControlInItsInitialState) {
         {IDC_READERS, "", true, true},
         {IDC_CONNECT, "🔌connect", true, true},
         {IDC_SEAL, "Seal", false, true},
+        {IDC_UTC_TIME, "2019/07/05/08/03/09", true, true},
         {IDC_CURRENT_TIME, "🔄 current time", true, true},
         {IDC_SET_TIME, "🕐 SET TIME", true, true},
         {IDC_LOG_CAPTION, "log", true, true},
@@ -271,6 +280,20 @@ TEST_F(StartedWindow, ClicksAndTheMenuReachTheirHandlers) {
     click(IDC_SAVE_CSV);  // toggles itself, then its handler enables the CSV name
     EXPECT_TRUE(dlg.IsChecked(IDC_SAVE_CSV));
     EXPECT_TRUE(dlg.Control(IDC_CSV_NAME)->isEnabled());
+
+    SetUtcClock([] { return StartUpTime() + std::chrono::hours(25); });
+    click(IDC_CURRENT_TIME);
+    EXPECT_EQ(dlg.GetText(IDC_UTC_TIME), QStringLiteral("2019/07/06/09/03/09"));
+    // The loader resolved no entry points: SET TIME and Seal call nothing and say so.
+    QStringList failures;
+    for (int id : {IDC_SET_TIME, IDC_SEAL}) {
+        OnMessageBox([&](QWidget* box) {
+            failures << static_cast<QMessageBox*>(box)->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        click(id);
+    }
+    EXPECT_EQ(failures, (QStringList{"operation failed!", "CardSeal failed!"}));
 
     // "About Ondrel" opens the key dialog; Enter there meets the hidden, empty key field.
     const QString keyBefore = g_customerKey.Get();

@@ -321,7 +321,7 @@ long TokenBench::HighestDaemonThreadNumber() const {
 
 void TokenBench::StopDaemon() {
     if (daemon_ <= 0) return;
-    // The wrapper waits for its child and ignores the signal itself: the daemon gets it.
+    // In its own namespace the daemon itself gets the signal; the wrapper ends with it.
     kill(daemonPid_ > 0 ? daemonPid_ : daemon_, SIGTERM);
     EndProcess(daemon_, 5000);
     daemon_ = -1;

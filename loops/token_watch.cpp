@@ -43,9 +43,11 @@ int ReadSerialAndTime(QString readerName, Dialog& dlg) {
     const bool timeChanged =
         dlg.state.m_strTime.Set(result == 0 ? AreaText(clock, sizeof clock) : QString());
 
-    std::this_thread::sleep_for(kPassPause);
+    // The refresh goes out with the news, before the pause, so the texts show as soon as they
+    // are read: no other loop's refresh brings them meanwhile, as each posts only its own news.
     // A refresh without news would change nothing.
     if (serialChanged || timeChanged) dlg.ui.PostUpdateView();
+    std::this_thread::sleep_for(kPassPause);
     return result == 0 ? 1 : 0;
 }
 

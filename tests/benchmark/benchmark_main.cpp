@@ -166,7 +166,7 @@ int Run(const Options& options) {
         return 1;
     }
     Progress("token laid on -> read by an observer (the floor)");
-    const std::vector<double> readFloor =
+    const PlacementFigures readFloor =
         SerialReadAfterPresent(bench, *token, options.placements, random);
 
     Progress("the program idle after Connect, and its memory");
@@ -188,7 +188,7 @@ int Run(const Options& options) {
     emptyWindow->Stop();
 
     Progress("token laid on -> serial shown");
-    const std::vector<double> shown =
+    const PlacementFigures shown =
         SerialShownAfterPresent(bench, *token, *program, kSerial, options.placements, random);
     program->Stop();
 
@@ -205,13 +205,17 @@ int Run(const Options& options) {
     rows.push_back(ThreadsRow("before Connect", before, scanIdle));
     rows.push_back(ThreadsRow("after Connect", after, scanIdle));
     {
-        const Summary s = Summarize(shown);
-        Row row = TimingRow(
-            "Token laid on → serial in label 1006, the program's share after "
-            "pcscd reports it (ms); floor: read at once by an observer",
-            shown, readFloor, "p50 ≤ 80, p95 ≤ 110", Met(s.n > 0 && s.p50 <= 80 && s.p95 <= 110));
-        rows.push_back(row);
+        const Summary s = Summarize(shown.share);
+        rows.push_back(
+            TimingRow("Token laid on → serial in label 1006, the program's share after "
+                      "pcscd reports it (ms); floor: read at once by an observer",
+                      shown.share, readFloor.share, "p50 ≤ 80, p95 ≤ 110",
+                      Met(s.n > 0 && s.p50 <= 80 && s.p95 <= 110)));
     }
+    rows.push_back(
+        TimingRow("Token laid on → pcscd reports it present (ms), for reference; "
+                  "floor: the same while the program does not watch the reader",
+                  shown.daemon, readFloor.daemon));
     rows.push_back({"Token laid on → list row of an armed burn (ms)", "not measured yet", "–", "–",
                     "–", "–", "–", ""});
     const char* const names[] = {"CardReadSnAndTime", "CardVerify", "CardBurnSeed", "CardSetTime",

@@ -52,12 +52,19 @@ bool Lift(TokenBench& bench, TokenSimulator& token) {
     return token.Lift() && bench.WaitCard(0, false);
 }
 
+// When a placement was made and when the daemon reported it; 0 when it did not happen.
+struct Placement {
+    long long placed = 0;
+    long long present = 0;
+};
+
 // Lays the token on at a random moment and returns when the daemon has reported it present;
 // `after` runs on the observer's thread right after that report.
 template <typename After>
-long long PlaceAtRandom(TokenBench& bench, TokenSimulator& token, std::mt19937& random,
+Placement PlaceAtRandom(TokenBench& bench, TokenSimulator& token, std::mt19937& random,
                         After after) {
     std::uniform_int_distribution<int> offset(0, 100);  // two passes of either loop
+    Placement placement;
     long long present = 0;
     std::thread observer([&] {
         if (bench.WaitCard(0, true)) {
@@ -67,9 +74,11 @@ long long PlaceAtRandom(TokenBench& bench, TokenSimulator& token, std::mt19937& 
     });
     // The observer waits for the change before the token comes.
     std::this_thread::sleep_for(100ms + std::chrono::milliseconds(offset(random)));
-    const bool placed = token.Place();
+    const long long placed = MonotonicNs();
+    const bool ok = token.Place();
     observer.join();
-    return placed ? present : 0;
+    if (ok && present != 0) placement = {placed, present};
+    return placement;
 }
 
 double BareSelectMs(const std::string& reader, bool& ok) {
@@ -150,46 +159,48 @@ IdleFigures MeasureIdle(const std::vector<pid_t>& processes, const TokenBench& b
     return figures;
 }
 
-std::vector<double> SerialShownAfterPresent(TokenBench& bench, TokenSimulator& token,
-                                            ChildProcess& program, const std::string& serial,
-                                            int placements, std::mt19937& random) {
-    std::vector<double> latencies;
+PlacementFigures SerialShownAfterPresent(TokenBench& bench, TokenSimulator& token,
+                                         ChildProcess& program, const std::string& serial,
+                                         int placements, std::mt19937& random) {
+    PlacementFigures figures;
     for (int i = 0; i < placements; ++i) {
-        const long long present = PlaceAtRandom(bench, token, random, [] {});
+        const Placement placement = PlaceAtRandom(bench, token, random, [] {});
         const long long shown = WaitShown(program, serial);
-        if (present == 0 || shown == 0) {
+        if (placement.present == 0 || shown == 0) {
             std::fprintf(stderr, "benchmark: placement %d was not shown\n", i + 1);
         } else {
-            latencies.push_back(std::max(0.0, static_cast<double>(shown - present) / 1e6));
+            figures.daemon.push_back(double(placement.present - placement.placed) / 1e6);
+            figures.share.push_back(std::max(0.0, double(shown - placement.present) / 1e6));
         }
         if (!Lift(bench, token) || WaitShown(program, "") == 0) break;
     }
-    return latencies;
+    return figures;
 }
 
-std::vector<double> SerialReadAfterPresent(TokenBench& bench, TokenSimulator& token, int placements,
-                                           std::mt19937& random) {
+PlacementFigures SerialReadAfterPresent(TokenBench& bench, TokenSimulator& token, int placements,
+                                        std::mt19937& random) {
     const std::string reader = bench.ReaderNames()[0];
-    std::vector<double> latencies;
+    PlacementFigures figures;
     for (int i = 0; i < placements; ++i) {
         int result = -1;
         long long read = 0;
-        const long long present = PlaceAtRandom(bench, token, random, [&] {
+        const Placement placement = PlaceAtRandom(bench, token, random, [&] {
             char serial[32] = {}, clock[64] = {};
             int serialLength = 32, clockLength = 64;
             result = g_tokenApi.CardReadSnAndTime(reader.c_str(), serial, &serialLength, clock,
                                                   &clockLength);
             read = MonotonicNs();
         });
-        if (present == 0 || result != 0) {
+        if (placement.present == 0 || result != 0) {
             std::fprintf(stderr, "benchmark: floor placement %d was not read (%d)\n", i + 1,
                          result);
         } else {
-            latencies.push_back(static_cast<double>(read - present) / 1e6);
+            figures.daemon.push_back(double(placement.present - placement.placed) / 1e6);
+            figures.share.push_back(double(read - placement.present) / 1e6);
         }
         if (!Lift(bench, token)) break;
     }
-    return latencies;
+    return figures;
 }
 
 LibraryFigures MeasureLibraryCalls(const std::string& reader, TokenSimulator& token, int rounds) {

@@ -23,15 +23,19 @@ struct IdleFigures {
 };
 IdleFigures MeasureIdle(const std::vector<pid_t>& processes, const TokenBench& bench, int seconds);
 
-// Milliseconds from the daemon reporting the token present on reader 0 to label 1006 showing
-// its serial in the program's window (program must have Connected to reader 0), per placement.
-std::vector<double> SerialShownAfterPresent(TokenBench& bench, TokenSimulator& token,
-                                            ChildProcess& program, const std::string& serial,
-                                            int placements, std::mt19937& random);
-// The floor: from present to the serial read by an observer that calls the token library as
-// soon as the daemon reports the token.
-std::vector<double> SerialReadAfterPresent(TokenBench& bench, TokenSimulator& token, int placements,
-                                           std::mt19937& random);
+// Placements of the token on reader 0 at random moments, in ms: `share` from the daemon
+// reporting the token present to what follows, `daemon` from laying it on to that report.
+struct PlacementFigures {
+    std::vector<double> share, daemon;
+};
+// What follows: label 1006 shows the serial in the program's window (Connected to reader 0).
+PlacementFigures SerialShownAfterPresent(TokenBench& bench, TokenSimulator& token,
+                                         ChildProcess& program, const std::string& serial,
+                                         int placements, std::mt19937& random);
+// The floor: the serial read by an observer that calls the token library as soon as the daemon
+// reports the token, while the program does not watch the reader.
+PlacementFigures SerialReadAfterPresent(TokenBench& bench, TokenSimulator& token, int placements,
+                                        std::mt19937& random);
 
 // The five token-library calls on reader `reader` (a token lies on it), in ms per call, and the
 // bare PC/SC floor: context, shared connection, transaction, one SELECT, and back.

@@ -1,10 +1,19 @@
 #include "app/kestrune_app.h"
 
+#include "app/dialog_units.h"
 #include "app/kestrune_dlg.h"
+#include "res/app_icon.h"
+#include "res/resource.h"
+#include "res/templates.h"
 
 CKestruneApp::CKestruneApp(int& argc, char** argv) : QApplication(argc, argv) {
     // The title of the application message box.
     setApplicationName(QStringLiteral("TamrekOndrel"));
+    // Every window of the program, the message boxes and menus included, shows the application
+    // icon and the main window's font.
+    setWindowIcon(LoadAppIcon());
+    if (const DialogTemplate* main = FindDialogTemplate(IDD_KESTRUNE_DIALOG))
+        setFont(DialogFont(main->fontFamily, main->pointSize));
 }
 
 bool CKestruneApp::InitInstance() {

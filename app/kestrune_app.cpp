@@ -9,6 +9,8 @@
 CKestruneApp::CKestruneApp(int& argc, char** argv) : QApplication(argc, argv) {
     // The title of the application message box.
     setApplicationName(QStringLiteral("TamrekOndrel"));
+    // The desktop entry of the installed program, for the task bar's name and icon under Wayland.
+    setDesktopFileName(QStringLiteral("example.tamrek.ondrel"));
     // Every window of the program, the message boxes and menus included, shows the application
     // icon and the main window's font.
     setWindowIcon(LoadAppIcon());

@@ -9,6 +9,7 @@
 #include "burn/burn_records.h"
 #include "burn/seed_lookup.h"
 #include "burn/serial_check.h"
+#include "burn/token_messages.h"
 #include "keys/customer_key.h"
 #include "res/resource.h"
 #include "seeds/base32.h"
@@ -87,7 +88,7 @@ void WriteSeed(Attempt& attempt) {
     std::lock_guard<std::mutex> token(g_tokenLock);
     attempt.result = CallCardVerify(reader, key);
     if (attempt.result != 0) {
-        attempt.failure = QStringLiteral("CardVerify failed!");
+        attempt.failure = kCardVerifyFailed;
         return;
     }
     attempt.result = CallCardBurnSeed(reader, key, attempt.seed, attempt.seedLength);

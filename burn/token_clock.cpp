@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "burn/token_messages.h"
 #include "dialog/lock_serving_window.h"
 #include "keys/customer_key.h"
 #include "res/resource.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-const QString kVerifyFailed = QStringLiteral("CardVerify failed!");
 const QString kTimeAdjusted = QStringLiteral("☑ time has been adjusted!");
 const QString kSetTimeFailed = QStringLiteral("operation failed!");
 const QString kSealDone = QStringLiteral("CardSeal success!");
@@ -77,7 +77,7 @@ void OnSetTime(Dialog& dlg) {
     const Outcome outcome = VerifyThen(dlg, [&](const QString& reader, const QString& key) {
         return CallCardSetTime(reader, key, utcTime);
     });
-    dlg.ui.MessageBox(outcome == Outcome::kVerifyFailed ? kVerifyFailed
+    dlg.ui.MessageBox(outcome == Outcome::kVerifyFailed ? kCardVerifyFailed
                       : outcome == Outcome::kDone       ? kTimeAdjusted
                                                         : kSetTimeFailed);
 }
@@ -89,7 +89,7 @@ void OnSeal(Dialog& dlg) {
     }
     const Outcome outcome = VerifyThen(
         dlg, [](const QString& reader, const QString& key) { return CallCardSeal(reader, key); });
-    dlg.ui.MessageBox(outcome == Outcome::kVerifyFailed ? kVerifyFailed
+    dlg.ui.MessageBox(outcome == Outcome::kVerifyFailed ? kCardVerifyFailed
                       : outcome == Outcome::kDone       ? kSealDone
                                                         : kSealFailed);
 }

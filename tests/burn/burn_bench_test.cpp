@@ -8,26 +8,19 @@
 #include <thread>
 
 #include "burn/burn_procedure.h"
-#include "burn/burn_records.h"
-#include "keys/customer_key.h"
 #include "loops/loops.h"
 #include "res/resource.h"
 #include "seeds/seed_source.h"
-#include "tests/burn/working_folder.h"
+#include "tests/burn/window_on_the_bench.h"
 #include "tests/keys/qt_printers.h"
 #include "tests/loops/scripted_stack.h"
-#include "tests/support/fake_window.h"
-#include "tests/support/token_bench.h"
-#include "token/token_library.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const QString kDefaultKey = "57EE78C05FFF6B5D0AC061C6E5635B4B";  // a factory token's key
 const QString kSeed = "JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP";
 const QString kSeedHex = "48656C6C6F21DEADBEEF48656C6C6F21DEADBEEF";
-const QString kCsvName = "burns.csv";
 
 QString RunTool(const QString& program, const QStringList& arguments,
                 const QByteArray& input = {}) {
@@ -41,7 +34,7 @@ QString RunTool(const QString& program, const QStringList& arguments,
 
 // The CSV rows after the header, as their fields.
 QList<QStringList> CsvRows() {
-    QFile file(kCsvName);
+    QFile file(WindowOnTheBench::kCsvName);
     if (!file.open(QIODevice::ReadOnly)) return {};
     QList<QStringList> rows;
     const QList<QByteArray> lines = file.readAll().split('\n');
@@ -57,67 +50,9 @@ QString HexOfBase32(QString secret) {
                    secret.toLatin1());
 }
 
-class BurnOnTheBench : public InWorkingFolder {
+class BurnOnTheBench : public WindowOnTheBench {
   protected:
-    void SetUp() override {
-        InWorkingFolder::SetUp();
-        ASSERT_TRUE(bench.StartDaemon({"Ondrel Bench A"})) << bench.LastError();
-        library = LoadTokenLibrary();
-        ASSERT_NE(library, nullptr);
-        ResolveTokenApi(library, g_tokenApi);
-        g_customerKey.Set(kDefaultKey);
-        {
-            std::lock_guard<std::mutex> lock(g_seedLock);
-            g_seedMap.clear();
-            g_seedSource = kSeedSourceNone;
-            g_pfnGetSeed = nullptr;
-        }
-        g_totalCount = g_successCount = g_failCount = 0;
-        g_readPending = 1;  // as start-up leaves them
-        g_burnPending = 1;
-        OpenLogFile(d.dlg);
-        d.ui.SetText(IDC_BURN_SEED, kBurnButtonIdle);
-        d.ui.SetText(IDC_CSV_NAME, kCsvName);
-        d.ui.SetChecked(IDC_SAVE_CSV, true);
-        StartReaderMonitor(d.dlg);
-        ASSERT_TRUE(WaitFor([&] { return d.ui.ComboCount(IDC_READERS) == 2; }));
-    }
-    void TearDown() override {
-        StopLoops(d.dlg);
-        CloseLogFile();
-        g_tokenApi = {};
-        UnloadTokenLibrary(library);
-        g_readerName.Set(QString());
-        InWorkingFolder::TearDown();
-    }
-    void ConnectTo(int reader) {
-        const QString name = QString::fromStdString(bench.ReaderNames().at(reader));
-        for (int i = 0; i < d.ui.ComboCount(IDC_READERS); ++i)
-            if (d.ui.ComboText(IDC_READERS, i) == name) d.ui.SelectComboEntry(IDC_READERS, i);
-        OnConnect(d.dlg);
-        ASSERT_EQ(d.ui.messages().last(), "Successful operation!");
-    }
-    void Arm(const QString& seed) {
-        d.ui.SetText(IDC_SEED, seed);
-        OnBurnSeed(d.dlg);
-        ASSERT_EQ(d.state.m_bBurning.load(), 1) << d.ui.appMessages().join(';').toStdString();
-        d.ui.RunEnableTimers();
-    }
-    bool Attempts(int total, std::chrono::milliseconds limit = 5s) {
-        return WaitFor([&] { return d.ui.GetText(IDC_TOTAL) == QString::number(total); }, limit);
-    }
-    QStringList Counters() {
-        return {d.ui.GetText(IDC_TOTAL), d.ui.GetText(IDC_SUCCESS), d.ui.GetText(IDC_FAIL)};
-    }
     QStringList Rows(int index) { return d.ui.control(IDC_LOG_LIST).rows.at(size_t(index)); }
-    QStringList LogLines() {
-        return QString::fromLatin1(ReadFile("TamrekOndrelLog.txt"))
-            .split("\r\n", Qt::SkipEmptyParts);
-    }
-
-    TokenBench bench;
-    void* library = nullptr;
-    FakeDialog d;
 };
 
 TEST_F(BurnOnTheBench, ArmedBurnWritesTheSeedAndRecordsIt) {
@@ -201,13 +136,17 @@ TEST_P(TokenRefuses, AttemptFailsIsRecordedAndTheNextPlacementBurns) {
     options.insert(options.end(), c.options.begin(), c.options.end());
     TokenSimulator* token = bench.StartSimulator(0, options);
     ASSERT_NE(token, nullptr);
-    if (c.dropOn) {
-        ASSERT_TRUE(token->DropOn(c.dropOn));
-    }
     ConnectTo(0);
-    Arm(kSeed);
-
-    ASSERT_TRUE(token->Place());
+    if (c.dropOn) {
+        // Read first, so that the token is lifted at that step of the burn, not of the read.
+        ASSERT_TRUE(token->Place());
+        ASSERT_TRUE(SerialShown("4172033000099"));
+        ASSERT_TRUE(token->DropOn(c.dropOn));
+        Arm(kSeed);
+    } else {
+        Arm(kSeed);
+        ASSERT_TRUE(token->Place());
+    }
     ASSERT_TRUE(Attempts(1)) << "no hang";
     EXPECT_EQ(d.ui.messages().last(), c.message);
     EXPECT_EQ(token->Counter("burn"), c.burnsReceived);
@@ -237,6 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    "CardVerify failed!",
                                    0},
                       TokenFailure{"SealedToken", {"--sealed"}, nullptr, "CardBurnSeed failed!", 1},
+                      TokenFailure{"LiftedAtSelect", {}, "select", "CardVerify failed!", 0},
+                      TokenFailure{"LiftedAtChallenge", {}, "challenge", "CardVerify failed!", 0},
+                      TokenFailure{"LiftedAtAuthentication", {}, "auth", "CardVerify failed!", 0},
                       TokenFailure{"LiftedAtWriteSeed", {}, "burn", "CardBurnSeed failed!", 0}));
 
 TEST_F(BurnOnTheBench, SeedsFromASeedFileAndASeedLibraryReachTheTokenAndTheCsv) {

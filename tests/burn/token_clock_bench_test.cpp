@@ -2,6 +2,7 @@
 // token library and the token watch loop connected to the reader.
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <atomic>
 #include <thread>
 
@@ -11,11 +12,9 @@
 #include "keys/customer_key.h"
 #include "loops/loops.h"
 #include "res/resource.h"
-#include "tests/burn/working_folder.h"
+#include "tests/burn/window_on_the_bench.h"
 #include "tests/keys/qt_printers.h"
 #include "tests/loops/scripted_stack.h"
-#include "tests/support/fake_window.h"
-#include "tests/support/token_bench.h"
 #include "token/token_library.h"
 
 namespace {
@@ -29,34 +28,9 @@ const QString kFieldTime = "2031/05/06/07/08/09";
 const int64_t kFieldSeconds = 1935817689;  // 2031-05-06 07:08:09 UTC
 const std::string kSeedHex = "3132333435363738393031323334353637383930";
 
-class TokenClockOnTheBench : public InWorkingFolder {
+class TokenClockOnTheBench : public WindowOnTheBench {
   protected:
-    void SetUp() override {
-        InWorkingFolder::SetUp();
-        ASSERT_TRUE(bench.StartDaemon({"Ondrel Bench A"})) << bench.LastError();
-        library = LoadTokenLibrary();
-        ASSERT_NE(library, nullptr);
-        ResolveTokenApi(library, g_tokenApi);
-        g_customerKey.Set(kKey);
-        // What start-up leaves, with a log file and the CSV file ticked, so that a record that
-        // the commands left would show.
-        g_readPending = 1;
-        g_burnPending = 1;
-        OpenLogFile(d.dlg);
-        d.ui.SetChecked(IDC_SAVE_CSV, true);
-        d.ui.SetText(IDC_CSV_NAME, "tokens.csv");
-        StartReaderMonitor(d.dlg);
-        ASSERT_TRUE(WaitFor([&] { return d.ui.ComboCount(IDC_READERS) == 2; }));
-    }
-    void TearDown() override {
-        StopLoops(d.dlg);
-        CloseLogFile();
-        g_tokenApi = {};
-        UnloadTokenLibrary(library);
-        g_readerName.Set(QString());
-        g_customerKey.Set(QString());
-        InWorkingFolder::TearDown();
-    }
+    TokenClockOnTheBench() : WindowOnTheBench(kKey) {}
 
     // A token with our key and a seed on the first reader, laid on and read by the watch loop.
     TokenSimulator* ReadTokenOnReader(std::vector<std::string> options = {}) {
@@ -67,18 +41,8 @@ class TokenClockOnTheBench : public InWorkingFolder {
         Connect();
         return SerialShown() ? token : nullptr;
     }
-    void Connect() {
-        const QString name = QString::fromStdString(bench.ReaderNames().at(0));
-        for (int i = 0; i < d.ui.ComboCount(IDC_READERS); ++i)
-            if (d.ui.ComboText(IDC_READERS, i) == name) d.ui.SelectComboEntry(IDC_READERS, i);
-        OnConnect(d.dlg);
-    }
-    bool SerialShown() {
-        return WaitFor([&] { return d.state.m_strSerial.Get() == kSerial; });
-    }
-    bool DisplayCleared() {
-        return WaitFor([&] { return d.state.m_strSerial.IsEmpty(); });
-    }
+    void Connect() { ConnectTo(0); }
+    bool SerialShown() { return WindowOnTheBench::SerialShown(kSerial); }
     // The last message box, after Connect's own.
     QString LastMessage() {
         const QStringList shown = d.ui.messages();
@@ -93,12 +57,8 @@ class TokenClockOnTheBench : public InWorkingFolder {
         EXPECT_TRUE(d.ui.control(IDC_LOG_LIST).rows.empty());
         EXPECT_TRUE(d.state.m_strStatus.IsEmpty());
         EXPECT_EQ(ReadFile("TamrekOndrelLog.txt"), QByteArray());
-        EXPECT_EQ(ReadFile("tokens.csv"), QByteArray("<missing>"));
+        EXPECT_EQ(ReadFile(kCsvName), QByteArray("<missing>"));
     }
-
-    TokenBench bench;
-    void* library = nullptr;
-    FakeDialog d;
 };
 
 TEST_F(TokenClockOnTheBench, SetTimeMovesTheTokenClockToTheFieldAndTheNextReadShowsIt) {
@@ -183,34 +143,33 @@ TEST_F(TokenClockOnTheBench, SettingTheClockClearsTheSeedOnlyOnTheModelThatDoesS
 TEST_F(TokenClockOnTheBench, SealedTokenRefusesTheNextBurn) {
     TokenSimulator* token = ReadTokenOnReader({"--model", "keeps-seed"});
     ASSERT_NE(token, nullptr);
-    const QString reader = g_readerName.Get();
-    unsigned char seed[96] = {'N', 'e', 'w', 'S', 'e', 'e', 'd', '-', '0', '1'};
-    // Verify and burn as one pair, as the burn procedure calls them.
-    auto burn = [&] {
-        std::lock_guard<std::mutex> lock(g_tokenLock);
-        if (CallCardVerify(reader, kKey) != 0) return -100;
-        return CallCardBurnSeed(reader, kKey, seed, 10);
-    };
-    ASSERT_EQ(burn(), 0);  // the token takes a burn before it is sealed
+    Arm("JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP");
+    ASSERT_TRUE(Attempts(1));  // the token takes a burn before it is sealed
     const std::string burntSeed = token->Seed();
-    EXPECT_EQ(burntSeed, "4E6577536565642D3031");
+    EXPECT_EQ(burntSeed, "48656C6C6F21DEADBEEF48656C6C6F21DEADBEEF");
+    const QStringList counters = Counters();
+    const QByteArray log = ReadFile("TamrekOndrelLog.txt");
+    const QByteArray csv = ReadFile(kCsvName);
 
     OnSeal(d.dlg);
     EXPECT_EQ(LastMessage(), "CardSeal success!");
     EXPECT_TRUE(token->Sealed());
-    seed[9] = '2';
-    const int refused = burn();
-    EXPECT_NE(refused, 0);
-    EXPECT_NE(refused, -100);  // the verify still passes: the burn itself is refused
-    EXPECT_EQ(token->Seed(), burntSeed);
-
-    // Sealing again is accepted; SET TIME still works on a sealed token.
+    // Sealing again is accepted; SET TIME still works on a sealed token. Neither leaves a record.
     OnSeal(d.dlg);
     EXPECT_EQ(LastMessage(), "CardSeal success!");
     d.ui.SetText(IDC_UTC_TIME, kFieldTime);
     OnSetTime(d.dlg);
     EXPECT_EQ(LastMessage(), kAdjusted);
-    ExpectNoRecords();
+    EXPECT_EQ(Counters(), counters);
+    EXPECT_EQ(d.ui.control(IDC_LOG_LIST).rows.size(), 1u);
+    EXPECT_EQ(ReadFile("TamrekOndrelLog.txt"), log);
+    EXPECT_EQ(ReadFile(kCsvName), csv);
+
+    Arm("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
+    ASSERT_TRUE(Attempts(2));
+    EXPECT_EQ(LastMessage(), "CardBurnSeed failed!");
+    EXPECT_EQ(Counters(), (QStringList{"2", "1", "1"}));
+    EXPECT_EQ(token->Seed(), burntSeed);
 }
 
 // The UI thread presses SET TIME without pause while the token is lifted and laid on again, so
@@ -260,6 +219,53 @@ TEST_F(TokenClockOnTheBench, SetTimePressedRepeatedlyWhileTheWatchLoopReadsPlace
     EXPECT_GE(pressesWhileOn, kPlacements);
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(" | ").toStdString();
     EXPECT_GE(token->Counter("settime"), uint64_t(pressesWhileOn));
+}
+
+}  // namespace
+
+namespace {
+
+// SET TIME pressed without pause on the UI thread while tokens are laid on one after the other
+// and burnt by the watch loop: each verify and its operation run as one pair, so neither side
+// ends the other's session, and nothing deadlocks.
+TEST_F(TokenClockOnTheBench, SetTimePressedRepeatedlyWhileTokensAreBurnt) {
+    constexpr int kTokens = 5;
+    TokenSimulator* token = ReadTokenOnReader({"--model", "keeps-seed"});
+    ASSERT_NE(token, nullptr);
+    ASSERT_TRUE(token->Lift());
+    ASSERT_TRUE(DisplayCleared());
+    d.ui.SetText(IDC_UTC_TIME, kFieldTime);
+
+    std::atomic<int> armRequests{0};  // the mover asks for a burn before each token comes
+    std::atomic<bool> moverDone{false};
+    std::thread mover([&] {
+        for (int i = 0; i < kTokens; ++i) {
+            ++armRequests;
+            if (!WaitFor([&] { return d.state.m_bBurning.load() == 1; }, 10s)) break;
+            const std::string serial = "21000001" + std::to_string(i);
+            if (!token->Set("serial", serial) || !token->Place()) break;
+            if (!Attempts(i + 1) || !token->Lift() || !DisplayCleared()) break;
+        }
+        moverDone = true;
+    });
+
+    int presses = 0, arms = 0;
+    while (!moverDone) {
+        if (arms < armRequests.load()) {
+            Arm(QString("JBSWY3DPEHPK3PX%1").arg(QChar('A' + arms)));
+            ++arms;
+        }
+        OnSetTime(d.dlg);
+        ++presses;
+    }
+    mover.join();
+
+    EXPECT_EQ(Counters(), (QStringList{QString::number(kTokens), QString::number(kTokens), "0"}));
+    // (SET TIME pressed while no token lay on the reader says "CardVerify failed!".)
+    EXPECT_FALSE(d.ui.messages().contains("CardBurnSeed failed!"));
+    EXPECT_EQ(token->Counter("burn"), uint64_t(kTokens));
+    EXPECT_GE(token->Counter("settime"), uint64_t(kTokens));
+    EXPECT_GT(presses, kTokens);
 }
 
 }  // namespace

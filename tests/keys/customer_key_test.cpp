@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sched.h>
+#include <sys/mount.h>
+#endif
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -160,12 +165,30 @@ TEST_F(CustomerKey, SaveRefusesWhatIsNotAKey) {
     EXPECT_EQ(Ini(), IniFor(kOtherKey));
 }
 
+#ifdef __linux__
+// Root writes into any folder, but not through a read-only mount: the folder bound read-only onto
+// itself, in a mount namespace of the test's own. False when the system does not allow it.
+bool BindReadOnly(const QString& folder) {
+    static const bool privateMounts =
+        unshare(CLONE_NEWNS) == 0 &&
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    const QByteArray path = folder.toLocal8Bit();
+    return privateMounts && mount(path, path, nullptr, MS_BIND, nullptr) == 0 &&
+           mount(nullptr, path, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+#endif
+
 TEST_F(CustomerKey, WhereTheProgramFolderIsReadOnlyTheFileGoesToTheUserConfigFolder) {
     // An installed program: its folder belongs to the system.
     ASSERT_TRUE(
         QFile::setPermissions(folder_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                                   QFileDevice::ReadOther | QFileDevice::ExeOther));
-    if (QFileInfo(folder_.path()).isWritable()) GTEST_SKIP() << "root writes into any folder";
+    bool bound = false;
+#ifdef __linux__
+    if (QFileInfo(folder_.path()).isWritable()) bound = BindReadOnly(folder_.path());
+#endif
+    if (QFileInfo(folder_.path()).isWritable())
+        GTEST_SKIP() << "the folder cannot be made read-only for root here";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
@@ -185,6 +208,9 @@ TEST_F(CustomerKey, WhereTheProgramFolderIsReadOnlyTheFileGoesToTheUserConfigFol
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", oldConfig);
+#ifdef __linux__
+    if (bound) umount2(folder_.path().toLocal8Bit().constData(), MNT_DETACH);
+#endif
     QFile::setPermissions(folder_.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

@@ -1,6 +1,7 @@
 // Arming a burn and the burn procedure.
 #pragma once
 
+#include <QString>
 #include <atomic>
 #include <cstdint>
 
@@ -10,7 +11,14 @@ extern std::atomic<int32_t> g_totalCount;
 extern std::atomic<int32_t> g_successCount;
 extern std::atomic<int32_t> g_failCount;
 
-// Button 1015: arms or disarms one burn.
+// Texts of button 1015: idle and armed.
+inline const QString kBurnButtonIdle = QStringLiteral("🔥 BURN SEED");
+inline const QString kBurnButtonArmed = QStringLiteral("Stop");
+// How long button 1015 stays disabled after a press.
+inline constexpr int kBurnButtonPauseMs = 500;
+
+// Button 1015: arms one burn, or disarms an armed one.
 void OnBurnSeed(Dialog& dlg);
-// Burns the token on the reader; run by the token watch loop on its thread.
+// Burns the token on the reader and records the attempt; run by the token watch loop on its
+// thread. On return the burn is disarmed and g_burnPending is 0.
 void BurnCurrentToken(Dialog& dlg);

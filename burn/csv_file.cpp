@@ -17,7 +17,10 @@ const QByteArray kLineEnd = "\r\n";
 void AppendCsvRow(const QString& fileName, const QString& serial, const QString& base32Secret) {
     if (fileName.isEmpty()) return;
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    // It holds token secrets in clear: a new file is its owner's alone.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return;
     // A new file, or one left empty, needs the header before its first row.
     if (file.size() == 0) file.write(kHeader + kLineEnd);
     const QByteArray narrowSerial = serial.toLocal8Bit();

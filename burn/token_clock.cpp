@@ -1,6 +1,95 @@
 #include "burn/token_clock.h"
 
-void FillUtcTime(Dialog&) {}
-void OnCurrentTime(Dialog&) {}
-void OnSetTime(Dialog&) {}
-void OnSeal(Dialog&) {}
+#include <atomic>
+#include <cstdio>
+
+#include "burn/token_messages.h"
+#include "dialog/lock_serving_window.h"
+#include "keys/customer_key.h"
+#include "res/resource.h"
+#include "token/token_library.h"
+
+namespace {
+
+const QString kTimeAdjusted = QStringLiteral("☑ time has been adjusted!");
+const QString kSetTimeFailed = QStringLiteral("operation failed!");
+const QString kSealDone = QStringLiteral("CardSeal success!");
+const QString kSealFailed = QStringLiteral("CardSeal failed!");
+
+std::chrono::sys_seconds SystemUtc() {
+    return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+}
+
+std::atomic<UtcClock> g_utcClock{&SystemUtc};
+
+// "year/MM/DD/hh/mm/ss" of a UTC instant; the year has as many digits as it has.
+QString UtcTimeText(std::chrono::sys_seconds time) {
+    using namespace std::chrono;
+    const sys_days day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss<seconds> clock{time - day};
+    char text[256];
+    std::snprintf(text, sizeof text, "%d/%02u/%02u/%02d/%02d/%02d", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(clock.hours().count()),
+                  static_cast<int>(clock.minutes().count()),
+                  static_cast<int>(clock.seconds().count()));
+    return QString::fromLatin1(text);
+}
+
+enum class Outcome { kVerifyFailed, kDone, kFailed };
+
+// CardVerify and the operation it opens, as one pair under the token lock, so that no call of
+// the watch loop (a read, or a burn's own verify) comes between them. The UI thread serves the
+// loops' requests while it waits for the lock; the caller shows its message after the lock is
+// released.
+template <typename Operation>
+Outcome VerifyThen(Dialog& dlg, Operation operation) {
+    const QString reader = g_readerName.Get();
+    const QString key = g_customerKey.Get();
+    auto lock = LockServingWindow(g_tokenLock, dlg.ui);
+    if (CallCardVerify(reader, key) != 0) return Outcome::kVerifyFailed;
+    return operation(reader, key) == 0 ? Outcome::kDone : Outcome::kFailed;
+}
+
+}  // namespace
+
+void SetUtcClock(UtcClock clock) {
+    g_utcClock = clock ? clock : &SystemUtc;
+}
+
+void FillUtcTime(Dialog& dlg) {
+    dlg.ui.SetText(IDC_UTC_TIME, UtcTimeText(g_utcClock.load()()));
+}
+
+void OnCurrentTime(Dialog& dlg) {
+    FillUtcTime(dlg);
+}
+
+void OnSetTime(Dialog& dlg) {
+    // Without the library, or without either entry point, nothing is called.
+    if (!g_tokenApi.CardVerify || !g_tokenApi.CardSetTime) {
+        dlg.ui.MessageBox(kSetTimeFailed);
+        return;
+    }
+    // The field goes to the token as it stands: the operator may have typed over it.
+    const QString utcTime = dlg.ui.GetText(IDC_UTC_TIME);
+    const Outcome outcome = VerifyThen(dlg, [&](const QString& reader, const QString& key) {
+        return CallCardSetTime(reader, key, utcTime);
+    });
+    dlg.ui.MessageBox(outcome == Outcome::kVerifyFailed ? kCardVerifyFailed
+                      : outcome == Outcome::kDone       ? kTimeAdjusted
+                                                        : kSetTimeFailed);
+}
+
+void OnSeal(Dialog& dlg) {
+    if (!g_tokenApi.CardVerify || !g_tokenApi.CardSeal) {
+        dlg.ui.MessageBox(kSealFailed);
+        return;
+    }
+    const Outcome outcome = VerifyThen(
+        dlg, [](const QString& reader, const QString& key) { return CallCardSeal(reader, key); });
+    dlg.ui.MessageBox(outcome == Outcome::kVerifyFailed ? kCardVerifyFailed
+                      : outcome == Outcome::kDone       ? kSealDone
+                                                        : kSealFailed);
+}

@@ -1,15 +1,13 @@
 #include "keys/ini_writer.h"
 
-#ifdef _WIN32
+#include "keys/ini_value.h"
 
-#include <windows.h>
+#ifdef _WIN32
 
 bool WriteIniValue(const QString& path, const QString& section, const QString& key,
                    const QString& value) {
-    return WritePrivateProfileStringW(reinterpret_cast<LPCWSTR>(section.utf16()),
-                                      reinterpret_cast<LPCWSTR>(key.utf16()),
-                                      reinterpret_cast<LPCWSTR>(value.utf16()),
-                                      reinterpret_cast<LPCWSTR>(path.utf16())) != 0;
+    return WritePrivateIniValue(path.toStdU16String(), section.toStdU16String(),
+                                key.toStdU16String(), value.toStdU16String());
 }
 
 #else
@@ -96,17 +94,11 @@ void SetValue(std::vector<Line>& lines, const QByteArray& section, const QString
     lines.insert(lines.begin() + lastFilled + 1, {entry, kNewLine});
 }
 
-bool IsPlainName(const QString& name) {
-    return !name.trimmed().isEmpty() && !name.contains(u'[') && !name.contains(u']') &&
-           !name.contains(u'=') && !name.contains(u'\n') && !name.contains(u'\r');
-}
-
 }  // namespace
 
 bool WriteIniValue(const QString& path, const QString& section, const QString& key,
                    const QString& value) {
-    if (!IsPlainName(section) || !IsPlainName(key) || value.contains(u'\n') ||
-        value.contains(u'\r'))
+    if (!IsWritableIniValue(section.toStdU16String(), key.toStdU16String(), value.toStdU16String()))
         return false;
 
     QByteArray old;

@@ -52,18 +52,12 @@ std::u16string WidenSerial(const QByteArray& serial) {
 }
 
 // One line of a seed file, its line end already removed: "serial seed", split at the first blank.
-void StoreSeedLine(const QByteArray& line, uint8_t* buffer) {
+void StoreSeedLine(const QByteArray& line) {
     const qsizetype blank = line.indexOf(' ');
     if (blank < 0) return;
     const QByteArray serial = line.left(blank);
     const QByteArray seedText = line.mid(blank + 1);  // zero-terminated, as the decoder needs
-
-    int count = 0;
-    if (qstrlen(seedText.constData()) <= kLongestSeedText)
-        count = std::clamp(Base32Decode(seedText.constData(), buffer), 0, kDecodeBufferSize);
-    std::u16string hex;
-    BytesToHex(count, buffer, hex);
-    g_seedMap[WidenSerial(serial)] = hex;
+    g_seedMap[WidenSerial(serial)] = SeedTextToHex(seedText.constData());
 }
 
 // The window shows the members again, as the data exchange does towards the controls.
@@ -99,12 +93,21 @@ bool ChooseSeedLibrary(Dialog& dlg, const QString& path) {
 
 }  // namespace
 
+std::u16string SeedTextToHex(const char* seedText) {
+    uint8_t buffer[kDecodeBufferSize] = {};
+    int count = 0;
+    if (qstrlen(seedText) <= kLongestSeedText)
+        count = std::clamp(Base32Decode(seedText, buffer), 0, kDecodeBufferSize);
+    std::u16string hex;
+    BytesToHex(count, buffer, hex);
+    return hex;
+}
+
 bool LoadSeedFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
 
     g_seedMap.clear();
-    uint8_t buffer[kDecodeBufferSize] = {};
     while (!file.atEnd()) {
         QByteArray line = file.readLine();
         if (line.isEmpty()) break;  // a read error: keep what was read
@@ -112,7 +115,7 @@ bool LoadSeedFile(const QString& path) {
             line.chop(1);
             if (line.endsWith('\r')) line.chop(1);
         }
-        StoreSeedLine(line, buffer);
+        StoreSeedLine(line);
     }
     return true;
 }

@@ -26,6 +26,10 @@ extern PFN_GetSeed g_pfnGetSeed;
 // seed source, the map and the library.
 extern std::mutex g_seedLock;
 
+// A seed-file line's seed field, base32 text, as upper-case hex text: the bytes it decodes to,
+// or the empty text when it decodes to nothing or is too long for the decode buffer.
+std::u16string SeedTextToHex(const char* seedText);
+
 // Reads a seed file into g_seedMap (replacing it). False when the file cannot be opened.
 // The caller holds g_seedLock.
 bool LoadSeedFile(const QString& path);

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "token/token_api.h"
+#include "token/token_loading.h"
 
 // Serialises the program's use of the token library. Held around every read, and around each
 // CardVerify together with the operation it opens (burn, set time, seal), so that no other call
@@ -13,16 +14,6 @@
 // Held only around library calls, never while a request to the UI thread is pending; the UI
 // thread takes it with LockServingWindow.
 extern std::mutex g_tokenLock;
-
-// Loads Brasmid.dll (Windows) or libBrasmid.so: the program's own folder first, then the
-// system's library search. Null when it cannot be loaded.
-void* LoadTokenLibrary();
-
-// Clears api, then resolves the five entry points by name; a missing export stays null.
-void ResolveTokenApi(void* library, TokenApi& api);
-
-// Unloads the library and sets the handle to null; harmless with null.
-void UnloadTokenLibrary(void*& library);
 
 // Wide text to the 8-bit ANSI/locale text that the entry points take, and back.
 QByteArray ToAnsi(const QString& text);

@@ -14,9 +14,13 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app/kestrune_dlg.h"
 #include "burn/burn_procedure.h"
+#include "burn/token_clock.h"
 #include "keys/customer_key.h"
 #include "loops/loops.h"
 #include "res/resource.h"
@@ -76,12 +80,19 @@ QStringList Snapshot(CKestruneDlg& dlg) {
     return state;
 }
 
+// Start-up's UTC time: 2019-07-05 08:03:09.
+std::chrono::sys_seconds StartUpTime() {
+    return std::chrono::sys_seconds(std::chrono::seconds(1562313789));
+}
+
 class StartedWindow : public ::testing::Test {
   protected:
     void SetUp() override {
+        SetUtcClock(&StartUpTime);
         dlg.OnInitDialog();
         dlg.show();
     }
+    void TearDown() override { SetUtcClock(nullptr); }
     RecordingLoader loader;
     CKestruneDlg dlg{loader.Make()};
 };
@@ -107,6 +118,7 @@ TEST_F(StartedWindow, OpensWithEveryControlInItsInitialState) {
         {IDC_READERS, "", true, true},
         {IDC_CONNECT, "🔌connect", true, true},
         {IDC_SEAL, "Seal", false, true},
+        {IDC_UTC_TIME, "2019/07/05/08/03/09", true, true},
         {IDC_CURRENT_TIME, "🔄 current time", true, true},
         {IDC_SET_TIME, "🕐 SET TIME", true, true},
         {IDC_LOG_CAPTION, "log", true, true},
@@ -271,6 +283,20 @@ TEST_F(StartedWindow, ClicksAndTheMenuReachTheirHandlers) {
     EXPECT_TRUE(dlg.IsChecked(IDC_SAVE_CSV));
     EXPECT_TRUE(dlg.Control(IDC_CSV_NAME)->isEnabled());
 
+    SetUtcClock([] { return StartUpTime() + std::chrono::hours(25); });
+    click(IDC_CURRENT_TIME);
+    EXPECT_EQ(dlg.GetText(IDC_UTC_TIME), QStringLiteral("2019/07/06/09/03/09"));
+    // The loader resolved no entry points: SET TIME and Seal call nothing and say so.
+    QStringList failures;
+    for (int id : {IDC_SET_TIME, IDC_SEAL}) {
+        OnMessageBox([&](QWidget* box) {
+            failures << static_cast<QMessageBox*>(box)->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        click(id);
+    }
+    EXPECT_EQ(failures, (QStringList{"operation failed!", "CardSeal failed!"}));
+
     // "About Ondrel" opens the key dialog; Enter there meets the hidden, empty key field.
     const QString keyBefore = g_customerKey.Get();
     QString dialogTitle, message;
@@ -295,6 +321,33 @@ TEST_F(StartedWindow, ClicksAndTheMenuReachTheirHandlers) {
     EXPECT_TRUE(openAfterMessage);
     EXPECT_EQ(g_customerKey.Get(), keyBefore);
     EXPECT_EQ(keyBefore.size(), 32);  // start-up derived the working key
+}
+
+TEST_F(StartedWindow, BurnSeedPausesItsButtonWhileTheWindowGoesOnServing) {
+    auto* button = static_cast<QAbstractButton*>(dlg.Control(IDC_BURN_SEED));
+    dlg.SetText(IDC_SEED, QStringLiteral("JBSW Y3DP EHPK 3PXP"));
+    const auto pressed = std::chrono::steady_clock::now();
+    button->click();
+    EXPECT_EQ(dlg.GetText(IDC_SEED), QStringLiteral("JBSWY3DPEHPK3PXP"));
+    EXPECT_EQ(button->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(dlg.state().m_bBurning.load(), 1);
+    EXPECT_FALSE(button->isEnabled());
+
+    // A background thread's request is served meanwhile, with the button still disabled.
+    std::atomic<bool> served{false};
+    std::thread worker([&] {
+        dlg.GetText(IDC_SEED);
+        served = true;
+    });
+    const bool servedInTime = ProcessEventsUntil([&] { return served.load(); }, 2000);
+    const bool disabledWhenServed = !button->isEnabled();
+    worker.join();
+    EXPECT_TRUE(servedInTime);
+    EXPECT_TRUE(disabledWhenServed);
+
+    EXPECT_TRUE(ProcessEventsUntil([&] { return button->isEnabled(); }, 3000));
+    EXPECT_GE(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(450));
+    dlg.state().m_bBurning = 0;
 }
 
 // Start-up with and without the token library.

@@ -3,6 +3,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "burn/burn_records.h"
 #include "res/resource.h"
 #include "seeds/base32.h"
@@ -34,6 +38,18 @@ TEST_F(CsvFile, HeaderOnlyForANewFile) {
     EXPECT_EQ(ReadFile("old.csv"), "earlier\r\n" + row);
     EXPECT_EQ(ReadFile("empty.csv"), kHeader + row);
 }
+
+#ifndef _WIN32
+// It holds token secrets in clear: a new file is its owner's alone, whatever the umask allows.
+TEST_F(CsvFile, NewFileIsReadableByItsOwnerOnly) {
+    const mode_t previous = umask(0);
+    AppendCsvRow("private.csv", "4172021000001", "AAAA");
+    umask(previous);
+    struct stat status {};
+    ASSERT_EQ(stat("private.csv", &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+#endif
 
 TEST_F(CsvFile, WrittenOnlyWhenTheBoxIsTicked) {
     FakeDialog fake;

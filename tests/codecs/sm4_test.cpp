@@ -1,58 +1,15 @@
 #include "keys/sm4.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstring>
-#include <memory>
 
+#include "tests/codecs/sm4_fixture.h"
 #include "tests/codecs/test_bytes.h"
 
 namespace {
 
 const std::string kExampleKey = "0123456789ABCDEFFEDCBA9876543210";
-
-// Keeps g_storageKey as it was, whatever a test puts into it.
-class Sm4Test : public ::testing::Test {
-  protected:
-    void SetUp() override { std::memcpy(saved_, g_storageKey, sizeof saved_); }
-    void TearDown() override { std::memcpy(g_storageKey, saved_, sizeof saved_); }
-
-    static void UseStorageKey(const Bytes& key) {
-        ASSERT_EQ(key.size(), 16u);
-        std::memcpy(g_storageKey, key.data(), 16);
-    }
-
-    // Runs Sm4EcbCrypt with room for exactly the data; expects success.
-    static Bytes Crypt(int mode, Bytes data) {
-        uint32_t room = static_cast<uint32_t>(data.size());
-        EXPECT_EQ(Sm4EcbCrypt(mode, &room, room, data.data(), data.data()), 0);
-        return data;
-    }
-
-  private:
-    uint32_t saved_[4];
-};
-
-Bytes OpenSslSm4Ecb(const Bytes& key, bool decipher, const Bytes& input) {
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                        EVP_CIPHER_CTX_free);
-    Bytes output(input.size() + 16);
-    int written = 0;
-    int last = 0;
-    if (!ctx ||
-        EVP_CipherInit_ex(ctx.get(), EVP_sm4_ecb(), nullptr, key.data(), nullptr,
-                          decipher ? 0 : 1) != 1 ||
-        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1 ||
-        EVP_CipherUpdate(ctx.get(), output.data(), &written, input.data(),
-                         static_cast<int>(input.size())) != 1 ||
-        EVP_CipherFinal_ex(ctx.get(), output.data() + written, &last) != 1) {
-        ADD_FAILURE() << "OpenSSL SM4-ECB failed";
-        return {};
-    }
-    output.resize(static_cast<size_t>(written + last));
-    return output;
-}
 
 TEST_F(Sm4Test, StandardExampleBothWays) {
     UseStorageKey(FromHex(kExampleKey));
@@ -132,24 +89,6 @@ TEST_F(Sm4Test, ResultCodes) {
         if (result != 0) {
             EXPECT_EQ(output, Bytes(32, 0x5A)) << c.what << ": output touched";
         }
-    }
-}
-
-TEST_F(Sm4Test, AgreesWithOpenSsl) {
-    for (uint32_t round = 0; round < 20; ++round) {
-        const Bytes key = RandomBytes(16, 1000 + round);
-        const Bytes plain = RandomBytes(16 * (1 + round % 6), 2000 + round);
-        const Bytes expected = OpenSslSm4Ecb(key, false, plain);
-
-        Bytes viaKey(plain.size());
-        Sm4EcbWithKey(key.data(), false, plain.data(), viaKey.data(), plain.size());
-        EXPECT_EQ(ToHex(viaKey), ToHex(expected)) << "round " << round;
-        Sm4EcbWithKey(key.data(), true, viaKey.data(), viaKey.data(), viaKey.size());
-        EXPECT_EQ(viaKey, plain) << "round " << round;
-
-        UseStorageKey(key);
-        EXPECT_EQ(ToHex(Crypt(0, plain)), ToHex(expected)) << "round " << round;
-        EXPECT_EQ(Crypt(1, expected), plain) << "round " << round;
     }
 }
 

@@ -6,7 +6,7 @@ namespace {
 
 // The modal dialog window that a script drives: its own controls, message boxes and end result.
 class FakeModalWindow : public DialogWindow {
-public:
+  public:
     explicit FakeModalWindow(FakeWindow& owner) : owner_(owner) {}
     QString GetText(int id) override { return texts_[id]; }
     void SetText(int id, const QString& text) override { texts_[id] = text; }
@@ -16,25 +16,39 @@ public:
     }
     int result() const { return result_; }
 
-private:
+  private:
     FakeWindow& owner_;
     std::map<int, QString> texts_;
     int result_ = 0;
 };
 
+// Texts leave the lock as copies of their own: a shallow copy would share its buffer with a text
+// that another thread may replace, behind reference counts the thread sanitizer cannot see.
+QString Detached(const QString& text) {
+    return QString(text.constData(), text.size());
+}
+
+QStringList Detached(const QStringList& list) {
+    QStringList copy;
+    for (const QString& text : list) copy << Detached(text);
+    return copy;
+}
+
 }  // namespace
 
 QString FakeWindow::GetText(int id) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return controls_[id].text;
+    return Detached(controls_[id].text);
 }
 
 void FakeWindow::SetText(int id, const QString& text) {
     std::lock_guard<std::mutex> lock(mutex_);
-    controls_[id].text = text;
+    controls_[id].text = Detached(text);
 }
 
-void FakeWindow::SetInt(int id, int value) { SetText(id, QString::number(value)); }
+void FakeWindow::SetInt(int id, int value) {
+    SetText(id, QString::number(value));
+}
 
 bool FakeWindow::IsChecked(int id) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -80,14 +94,14 @@ int FakeWindow::ComboCount(int id) {
 QString FakeWindow::ComboText(int id, int index) {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto& combo = controls_[id].combo;
-    return index >= 0 && index < combo.size() ? combo[index] : QString();
+    return index >= 0 && index < combo.size() ? Detached(combo[index]) : QString();
 }
 
 void FakeWindow::ComboInsert(int id, int index, const QString& text) {
     std::lock_guard<std::mutex> lock(mutex_);
     Control& c = controls_[id];
     if (index < 0 || index > c.combo.size()) index = int(c.combo.size());
-    c.combo.insert(index, text);
+    c.combo.insert(index, Detached(text));
     if (c.selected >= index) ++c.selected;
 }
 
@@ -111,14 +125,14 @@ void FakeWindow::ListInsertColumn(int id, int column, const QString& heading, in
     std::lock_guard<std::mutex> lock(mutex_);
     auto& columns = controls_[id].columns;
     if (column < 0 || column > int(columns.size())) column = int(columns.size());
-    columns.insert(columns.begin() + column, {heading, widthPixels});
+    columns.insert(columns.begin() + column, {Detached(heading), widthPixels});
 }
 
 void FakeWindow::ListInsertRow(int id, int row, const QStringList& cells) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto& rows = controls_[id].rows;
     if (row < 0 || row > int(rows.size())) row = int(rows.size());
-    rows.insert(rows.begin() + row, cells);
+    rows.insert(rows.begin() + row, Detached(cells));
 }
 
 void FakeWindow::ListDeleteAll(int id) {
@@ -130,7 +144,7 @@ void FakeWindow::MessageBox(const QString& text) {
     std::function<void(const QString&)> hook;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        messages_.append(text);
+        messages_.append(Detached(text));
         hook = messageHook_;
     }
     if (hook) hook(text);
@@ -138,7 +152,7 @@ void FakeWindow::MessageBox(const QString& text) {
 
 void FakeWindow::AppMessageBox(const QString& text) {
     std::lock_guard<std::mutex> lock(mutex_);
-    appMessages_.append(text);
+    appMessages_.append(Detached(text));
 }
 
 QString FakeWindow::OpenFileDialog(const QString& filter) {
@@ -167,14 +181,21 @@ int FakeWindow::RunModalDialog(int, DialogLogic* logic) {
 
 void FakeWindow::OpenUrl(const QString& url) {
     std::lock_guard<std::mutex> lock(mutex_);
-    urls_.append(url);
+    urls_.append(Detached(url));
 }
 
-void FakeWindow::PostUpdateView() { ++updates_; }
+void FakeWindow::PostUpdateView() {
+    ++updates_;
+}
 
 FakeWindow::Control FakeWindow::control(int id) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return controls_[id];
+    Control copy = controls_[id];
+    copy.text = Detached(copy.text);
+    copy.combo = Detached(copy.combo);
+    for (auto& column : copy.columns) column.first = Detached(column.first);
+    for (QStringList& row : copy.rows) row = Detached(row);
+    return copy;
 }
 
 void FakeWindow::SelectComboEntry(int id, int index) {
@@ -184,22 +205,22 @@ void FakeWindow::SelectComboEntry(int id, int index) {
 
 QStringList FakeWindow::messages() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return messages_;
+    return Detached(messages_);
 }
 
 QStringList FakeWindow::appMessages() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return appMessages_;
+    return Detached(appMessages_);
 }
 
 QStringList FakeWindow::urls() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return urls_;
+    return Detached(urls_);
 }
 
 QStringList FakeWindow::fileDialogFilters() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return filters_;
+    return Detached(filters_);
 }
 
 void FakeWindow::NextFileDialogAnswer(const QString& path) {

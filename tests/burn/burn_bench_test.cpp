@@ -1,0 +1,215 @@
+// Burning on the bench: our pcscd with virtual readers, simulated tokens and our token library,
+// driven through the real loops and the window's operations, as an operator burns tokens.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <thread>
+
+#include "burn/burn_procedure.h"
+#include "loops/loops.h"
+#include "res/resource.h"
+#include "seeds/seed_source.h"
+#include "tests/burn/window_on_the_bench.h"
+#include "tests/keys/qt_printers.h"
+#include "tests/loops/scripted_stack.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kSeed = "JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP";
+const QString kSeedHex = "48656C6C6F21DEADBEEF48656C6C6F21DEADBEEF";
+
+QString RunTool(const QString& program, const QStringList& arguments,
+                const QByteArray& input = {}) {
+    QProcess process;
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(10000) || process.exitCode() != 0) return "<failed>";
+    return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
+}
+
+// The CSV rows after the header, as their fields.
+QList<QStringList> CsvRows() {
+    QFile file(WindowOnTheBench::kCsvName);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QList<QStringList> rows;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (!lines[i].isEmpty()) rows << QString::fromLatin1(lines[i].trimmed()).split(',');
+    return rows;
+}
+
+// The hex of the bytes that a base32 secret of the CSV stands for.
+QString HexOfBase32(QString secret) {
+    while (secret.size() % 8) secret += '=';
+    return RunTool("sh", {"-c", "base32 -d | od -An -tx1 | tr -d ' \\n' | tr a-f A-F"},
+                   secret.toLatin1());
+}
+
+class BurnOnTheBench : public WindowOnTheBench {
+  protected:
+    QStringList Rows(int index) { return d.ui.control(IDC_LOG_LIST).rows.at(size_t(index)); }
+};
+
+TEST_F(BurnOnTheBench, ArmedBurnWritesTheSeedAndRecordsIt) {
+    TokenSimulator* token = bench.StartSimulator(0, {"--serial", "4172031000042"});
+    ASSERT_NE(token, nullptr);
+    ConnectTo(0);
+    Arm(kSeed.toLower());  // as an authenticator might show it
+
+    ASSERT_TRUE(token->Place());
+    ASSERT_TRUE(Attempts(1));
+    EXPECT_EQ(d.ui.messages(), QStringList{"Successful operation!"});
+    EXPECT_EQ(token->Seed(), kSeedHex.toStdString());
+    EXPECT_EQ(Counters(), (QStringList{"1", "1", "0"}));
+    EXPECT_EQ(Rows(0), (QStringList{"4172031000042", "Successful operation"}));
+    ASSERT_EQ(LogLines().size(), 1);
+    EXPECT_TRUE(LogLines()[0].endsWith(" 4172031000042 Success"));
+    EXPECT_EQ(d.ui.GetText(IDC_BURN_SEED), kBurnButtonIdle);
+    EXPECT_EQ(d.state.m_bBurning.load(), 0);
+
+    // The CSV row's secret is what the token now holds: the token's own code, at its own clock,
+    // is the code an authenticator computes from that secret.
+    const QList<QStringList> rows = CsvRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][1], "4172031000042");
+    EXPECT_EQ(rows[0][2], kSeed);
+    EXPECT_EQ(HexOfBase32(rows[0][2]), kSeedHex);
+    const auto status = token->Status();
+    EXPECT_EQ(RunTool("oathtool", {"--totp", "-b", rows[0][2], "--now",
+                                   "@" + QString::fromStdString(status.at("clock"))}),
+              QString::fromStdString(status.at("code")));
+    // No seed file or anything else holding the seed was written.
+    EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"TamrekOndrelLog.txt", kCsvName}));
+
+    // The next token laid on is only read: one press burns one token.
+    ASSERT_TRUE(token->Lift());
+    ASSERT_TRUE(WaitFor([&] { return d.state.m_strSerial.IsEmpty(); }));
+    ASSERT_TRUE(token->Set("serial", "4172031000043"));
+    ASSERT_TRUE(token->Set("seed", "none"));
+    ASSERT_TRUE(token->Place());
+    ASSERT_TRUE(WaitFor([&] { return d.state.m_strSerial.Get() == "4172031000043"; }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(token->Counter("burn"), 1u);
+    EXPECT_EQ(token->Seed(), "none");
+    EXPECT_EQ(Counters(), (QStringList{"1", "1", "0"}));
+}
+
+TEST_F(BurnOnTheBench, ArmingWhileATokenLiesThereBurnsItAtTheNextPass) {
+    TokenSimulator* token = bench.StartSimulator(0, {"--serial", "4172021000007", "--placed"});
+    ASSERT_NE(token, nullptr);
+    ConnectTo(0);
+    ASSERT_TRUE(WaitFor([&] { return d.state.m_strSerial.Get() == "4172021000007"; }));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(token->Counter("burn"), 0u);
+
+    Arm(kSeed);
+    ASSERT_TRUE(Attempts(1));
+    EXPECT_EQ(token->Seed(), kSeedHex.toStdString());
+    EXPECT_EQ(Counters(), (QStringList{"1", "1", "0"}));
+    // It stays on the reader and is not burnt again.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(token->Counter("burn"), 1u);
+}
+
+struct TokenFailure {
+    const char* name;
+    std::vector<std::string> options;  // the simulator's
+    const char* dropOn;                // the command at which the token is lifted, or null
+    const char* message;
+    uint64_t burnsReceived;
+};
+void PrintTo(const TokenFailure& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TokenRefuses : public BurnOnTheBench, public ::testing::WithParamInterface<TokenFailure> {};
+
+TEST_P(TokenRefuses, AttemptFailsIsRecordedAndTheNextPlacementBurns) {
+    const TokenFailure& c = GetParam();
+    std::vector<std::string> options = {"--serial", "4172033000099"};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    TokenSimulator* token = bench.StartSimulator(0, options);
+    ASSERT_NE(token, nullptr);
+    if (c.dropOn) {
+        ASSERT_TRUE(token->DropOn(c.dropOn));
+    }
+    ConnectTo(0);
+    Arm(kSeed);
+
+    ASSERT_TRUE(token->Place());
+    ASSERT_TRUE(Attempts(1)) << "no hang";
+    EXPECT_EQ(d.ui.messages().last(), c.message);
+    EXPECT_EQ(token->Counter("burn"), c.burnsReceived);
+    EXPECT_EQ(token->Seed(), "none");
+    EXPECT_EQ(Counters(), (QStringList{"1", "0", "1"}));
+    EXPECT_EQ(Rows(0), (QStringList{"4172033000099", "Operation failed"}));
+    ASSERT_EQ(LogLines().size(), 1);
+    EXPECT_TRUE(LogLines()[0].endsWith(" 4172033000099 fail"));
+    EXPECT_TRUE(CsvRows().isEmpty());
+    EXPECT_EQ(d.state.m_bBurning.load(), 0);
+    if (!c.dropOn) return;
+
+    // The token was lifted mid-burn: once armed again, the next placement burns.
+    ASSERT_TRUE(WaitFor([&] { return d.state.m_strSerial.IsEmpty(); }));
+    Arm(kSeed);
+    ASSERT_TRUE(token->Place());
+    ASSERT_TRUE(Attempts(2));
+    EXPECT_EQ(token->Seed(), kSeedHex.toStdString());
+    EXPECT_EQ(Counters(), (QStringList{"2", "1", "1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TokenRefuses,
+    ::testing::Values(TokenFailure{"WrongCustomerKey",
+                                   {"--key", "000102030405060708090A0B0C0D0E0F"},
+                                   nullptr,
+                                   "CardVerify failed!",
+                                   0},
+                      TokenFailure{"SealedToken", {"--sealed"}, nullptr, "CardBurnSeed failed!", 1},
+                      TokenFailure{"LiftedAtWriteSeed", {}, "burn", "CardBurnSeed failed!", 0}));
+
+TEST_F(BurnOnTheBench, SeedsFromASeedFileAndASeedLibraryReachTheTokenAndTheCsv) {
+    TokenSimulator* token = bench.StartSimulator(0, {"--serial", "4172029000005"});
+    ASSERT_NE(token, nullptr);
+    ConnectTo(0);
+
+    // A seed file: armed with a typed seed, the field then emptied, so the chosen file decides.
+    WriteFile("seeds.txt", "4172029000004 GEZDGNBVGY3TQOJQ\r\n4172029000005 MFRGGZDFMZTWQ2LK\r\n");
+    d.ui.NextFileDialogAnswer(QDir::current().absoluteFilePath("seeds.txt"));
+    OnSelectSeedsFile(d.dlg);
+    Arm(kSeed);
+    d.ui.SetText(IDC_SEED, "");
+    ASSERT_TRUE(token->Place());
+    ASSERT_TRUE(Attempts(1));
+    EXPECT_EQ(token->Seed(), "6162636465666768696A");
+    ASSERT_TRUE(token->Lift());
+    ASSERT_TRUE(WaitFor([&] { return d.state.m_strSerial.IsEmpty(); }));
+
+    // The sample seed library, beside its master secret.
+    ASSERT_TRUE(QFile::copy(SAMPLE_SEED_LIBRARY, "tamrek_seedlib.so"));
+    WriteFile("seed_master.key", "000102030405060708090a0b0c0d0e0f\n");
+    d.ui.NextFileDialogAnswer(QDir::current().absoluteFilePath("tamrek_seedlib.so"));
+    OnSelectSeedsFile(d.dlg);
+    Arm(kSeed);
+    d.ui.SetText(IDC_SEED, "");
+    ASSERT_TRUE(token->Place());
+    ASSERT_TRUE(Attempts(2));
+    const std::string librarySeed = token->Seed();
+    EXPECT_EQ(librarySeed.size(), 40u);
+    EXPECT_NE(librarySeed, "6162636465666768696A");
+
+    EXPECT_EQ(Counters(), (QStringList{"2", "2", "0"}));
+    const QList<QStringList> rows = CsvRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][2], "MFRGGZDFMZTWQ2LK");
+    EXPECT_EQ(HexOfBase32(rows[0][2]), "6162636465666768696A");
+    EXPECT_EQ(HexOfBase32(rows[1][2]), QString::fromStdString(librarySeed));
+}
+
+}  // namespace

@@ -1,9 +1,11 @@
 #include "app/kestrune_dlg.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTreeView>
 
 #include "app/about_dlg.h"
@@ -62,7 +64,9 @@ CKestruneDlg::~CKestruneDlg() {
 
 int CKestruneDlg::DoModal() {
     OnInitDialog();
-    return exec();
+    const int result = exec();
+    OnDestroy();
+    return result;
 }
 
 bool CKestruneDlg::OnInitDialog() {
@@ -155,17 +159,31 @@ bool CKestruneDlg::event(QEvent* event) {
 }
 
 void CKestruneDlg::done(int result) {
-    if (destroyed_) return;
+    if (destroyed_ || closing_) return;
+    closing_ = true;
     // OK copies the bound controls back into their members before the window closes.
     if (result == IDOK)
         for (const BoundText& bound : kBoundTexts) (state_.*bound.member).Set(GetText(bound.id));
     TemplateDialog::done(result);
+    if (requests_.Serving()) {
+        // Closed from inside a background thread's message box, which that thread waits for: the
+        // box goes first, and the window ends once it has returned (DoModal, or at destruction).
+        CloseServedMessageBoxes();
+        return;
+    }
     OnDestroy();
+}
+
+void CKestruneDlg::CloseServedMessageBoxes() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+            box->done(QMessageBox::Ok);
 }
 
 void CKestruneDlg::OnDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    closing_ = true;
     // The loops end first, served while they finish their passes; a request still pending is
     // answered, any later one refused, so no thread is left waiting for a window that is gone.
     StopLoops(dlg_);

@@ -6,9 +6,9 @@
 #include <QIcon>
 #include <functional>
 
-#include "dialog/dialog_state.h"
 #include "app/template_dialog.h"
 #include "app/ui_requests.h"
+#include "dialog/dialog_state.h"
 #include "dialog/window_ops.h"
 #include "token/token_api.h"
 
@@ -84,6 +84,7 @@ class CKestruneDlg : public TemplateDialog, public WindowOps {
   private:
     void AddAboutItem();
     bool OnUiThread() const;
+    void CloseServedMessageBoxes();
     // Runs work on the UI thread (as a synchronous request from other threads) and returns its
     // result, or neutral once the window is gone or the request was refused.
     template <typename R, typename Work>
@@ -99,4 +100,6 @@ class CKestruneDlg : public TemplateDialog, public WindowOps {
     TokenLibraryLoader loader_;
     UiRequests requests_;
     bool destroyed_ = false;
+    // Set once the window ends: messages of the loops' last passes are no longer shown.
+    bool closing_ = false;
 };

@@ -183,11 +183,15 @@ void CKestruneDlg::ListDeleteAll(int id) {
 }
 
 void CKestruneDlg::MessageBox(const QString& text) {
-    Serve([&] { ShowSystemModalMessage(text); });
+    Serve([&] {
+        if (!closing_) ShowSystemModalMessage(text);
+    });
 }
 
 void CKestruneDlg::AppMessageBox(const QString& text) {
-    Serve([&] { ShowAppMessage(this, text); });
+    Serve([&] {
+        if (!closing_) ShowAppMessage(this, text);
+    });
 }
 
 QString CKestruneDlg::OpenFileDialog(const QString& filter) {

@@ -22,7 +22,9 @@ void UiRequests::ServePending() {
             queue_.pop_front();
         }
         // Outside the lock: a job may open a modal box, inside which further requests are served.
+        ++serving_;
         request->job();
+        --serving_;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             request->finished = true;

@@ -3,6 +3,7 @@
 // every request is refused at once. Qt Core free: the owner supplies the wake-up.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -29,6 +30,8 @@ class UiRequests {
 
     bool IsClosed() const;
     int PendingCount() const;
+    // True while the UI thread runs a job: the caller is inside it (e.g. a message box it shows).
+    bool Serving() const { return serving_.load() > 0; }
 
   private:
     struct Request {
@@ -42,4 +45,5 @@ class UiRequests {
     std::condition_variable finished_;
     std::deque<std::shared_ptr<Request>> queue_;
     bool closed_ = false;
+    std::atomic<int> serving_{0};  // jobs running, nested ones included
 };

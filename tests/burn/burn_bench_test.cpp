@@ -136,13 +136,17 @@ TEST_P(TokenRefuses, AttemptFailsIsRecordedAndTheNextPlacementBurns) {
     options.insert(options.end(), c.options.begin(), c.options.end());
     TokenSimulator* token = bench.StartSimulator(0, options);
     ASSERT_NE(token, nullptr);
-    if (c.dropOn) {
-        ASSERT_TRUE(token->DropOn(c.dropOn));
-    }
     ConnectTo(0);
-    Arm(kSeed);
-
-    ASSERT_TRUE(token->Place());
+    if (c.dropOn) {
+        // Read first, so that the token is lifted at that step of the burn, not of the read.
+        ASSERT_TRUE(token->Place());
+        ASSERT_TRUE(SerialShown("4172033000099"));
+        ASSERT_TRUE(token->DropOn(c.dropOn));
+        Arm(kSeed);
+    } else {
+        Arm(kSeed);
+        ASSERT_TRUE(token->Place());
+    }
     ASSERT_TRUE(Attempts(1)) << "no hang";
     EXPECT_EQ(d.ui.messages().last(), c.message);
     EXPECT_EQ(token->Counter("burn"), c.burnsReceived);
@@ -172,6 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    "CardVerify failed!",
                                    0},
                       TokenFailure{"SealedToken", {"--sealed"}, nullptr, "CardBurnSeed failed!", 1},
+                      TokenFailure{"LiftedAtSelect", {}, "select", "CardVerify failed!", 0},
+                      TokenFailure{"LiftedAtChallenge", {}, "challenge", "CardVerify failed!", 0},
+                      TokenFailure{"LiftedAtAuthentication", {}, "auth", "CardVerify failed!", 0},
                       TokenFailure{"LiftedAtWriteSeed", {}, "burn", "CardBurnSeed failed!", 0}));
 
 TEST_F(BurnOnTheBench, SeedsFromASeedFileAndASeedLibraryReachTheTokenAndTheCsv) {

@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <functional>
 #include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#include <sys/mount.h>
+#endif
 
 #include "burn/burn_records.h"
 #include "keys/customer_key.h"
@@ -343,5 +349,76 @@ TEST_F(BurnProcedure, TimeStampIsTheStartOfTheAttempt) {
                               line.startsWith(LogTimeStamp(started + 1).c_str());
     EXPECT_TRUE(stampAtStart) << line.toStdString();
 }
+
+#ifdef __linux__
+// A file system of the test's own: a tmpfs of a few pages at a new folder, seen by this process
+// only. Empty when the system does not let the test mount one.
+QString MountTinyFileSystem(const QString& name, const char* options) {
+    static const bool privateMounts =
+        unshare(CLONE_NEWNS) == 0 &&
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    if (!privateMounts || !QDir().mkdir(name)) return {};
+    const QString path = QDir::current().absoluteFilePath(name);
+    if (mount("tmpfs", path.toLocal8Bit().constData(), "tmpfs", 0, options) != 0) return {};
+    return path;
+}
+
+// Fills the file system at path until no byte more fits.
+void Fill(const QString& path) {
+    QFile filler(path + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+}
+
+TEST_F(BurnProcedure, FullFileSystemStopsTheLogButNotTheBurns) {
+    CloseLogFile();
+    const QString folder = MountTinyFileSystem("full", "size=16k");
+    if (folder.isEmpty()) GTEST_SKIP() << "no file system of the test's own can be mounted here";
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    OpenLogFile(f.dlg);
+    Fill(folder);
+    f.ui.SetText(IDC_SEED, kSeed16);
+    f.ui.SetChecked(IDC_SAVE_CSV, false);
+
+    BurnCurrentToken(f.dlg);  // its line finds no room: the log stops there
+    ASSERT_TRUE(QFile::remove(folder + "/filler"));
+    for (int i = 0; i < 2; ++i) {
+        f.state.m_bBurning = 1;
+        BurnCurrentToken(f.dlg);
+    }
+    EXPECT_EQ(Counters(), (QStringList{"3", "3", "0"}));
+    EXPECT_EQ(f.ui.control(IDC_LOG_LIST).rows.size(), 3u);
+    EXPECT_TRUE(f.ui.messages().isEmpty());
+    // Later lines are not written even with room again, so no line is ever torn.
+    EXPECT_EQ(ReadFile("TamrekOndrelLog.txt"), QByteArray());
+    CloseLogFile();
+}
+
+TEST_F(BurnProcedure, CsvThatCannotBeWrittenLeavesTheBurnASuccessWithoutARow) {
+    const QString readOnly = MountTinyFileSystem("readonly", "size=16k,mode=0555");
+    QStringList names = {"missing/burns.csv"};
+    if (!readOnly.isEmpty()) {
+        ASSERT_EQ(mount(nullptr, readOnly.toLocal8Bit().constData(), nullptr,
+                        MS_REMOUNT | MS_RDONLY, nullptr),
+                  0);
+        names << readOnly + "/burns.csv";
+    }
+    f.ui.SetText(IDC_SEED, kSeed16);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        f.ui.SetText(IDC_CSV_NAME, name);
+        f.state.m_bBurning = 1;
+        BurnCurrentToken(f.dlg);
+        EXPECT_EQ(Row(0), (QStringList{kSerial, "Successful operation"}));
+        EXPECT_FALSE(QFile::exists(name));
+    }
+    EXPECT_EQ(Counters(),
+              (QStringList{QString::number(names.size()), QString::number(names.size()), "0"}));
+    EXPECT_TRUE(f.ui.messages().isEmpty());
+    if (readOnly.isEmpty()) GTEST_SKIP() << "the read-only case needs a file system of its own";
+}
+#endif
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -157,6 +158,35 @@ TEST_F(CustomerKey, SaveRefusesWhatIsNotAKey) {
     EXPECT_FALSE(QFile::exists(IniPath()));
     EXPECT_EQ(SaveCustomerKey(kOtherKey), 1);
     EXPECT_EQ(Ini(), IniFor(kOtherKey));
+}
+
+TEST_F(CustomerKey, WhereTheProgramFolderIsReadOnlyTheFileGoesToTheUserConfigFolder) {
+    // An installed program: its folder belongs to the system.
+    ASSERT_TRUE(
+        QFile::setPermissions(folder_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadOther | QFileDevice::ExeOther));
+    if (QFileInfo(folder_.path()).isWritable()) GTEST_SKIP() << "root writes into any folder";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    QCoreApplication::setApplicationName("TamrekOndrel");
+
+    RunKeyDialog({kOtherKey});
+
+    QFile ini(home.filePath("TamrekOndrel/KestruneCfg.ini"));
+    EXPECT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), IniFor(kOtherKey));
+    EXPECT_FALSE(QFile::exists(IniPath()));
+    EXPECT_EQ(g_customerKey.Get(), kOtherKey);
+
+    QCoreApplication::setApplicationName({});
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    QFile::setPermissions(folder_.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(ProgramFolder, IsTheFolderOfTheRunningProgram) {

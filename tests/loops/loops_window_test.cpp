@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "app/kestrune_dlg.h"
+#include "burn/burn_procedure.h"
 #include "loops/loops.h"
 #include "res/resource.h"
 #include "tests/app/ui_test_support.h"
@@ -237,6 +239,39 @@ TEST_F(LoopsInTheWindow, ASlowTokenKeepsTheWindowResponsiveAndConnectAndClosingW
     window->reject();
     EXPECT_LT(Clock::now() - started, kAnswersDue);
     EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(g_watchState.load(), 0);
+}
+
+// The window is closed while a burn's message box is open, as the system may close it: the box
+// goes, the burn finishes its records, and the window ends with its loops.
+TEST_F(LoopsInTheWindow, ClosingWhileABurnsMessageBoxIsOpenEndsCleanly) {
+    TokenSimulator* token = bench.StartSimulator(
+        0, {"--serial", "4172031000777", "--key", "000102030405060708090A0B0C0D0E0F", "--placed"});
+    ASSERT_NE(token, nullptr);
+    EXPECT_EQ(ConnectTo(0), "Successful operation!");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Shown(IDC_SERIAL) == "4172031000777"; }));
+
+    QString shown;
+    bool closed = false;
+    OnMessageBox([&](QWidget* box) {
+        shown = static_cast<QMessageBox*>(box)->text();
+        closed = window->close();
+    });
+    window->SetText(IDC_SEED, "JBSWY3DPEHPK3PXP");
+    static_cast<QAbstractButton*>(window->Control(IDC_BURN_SEED))->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return closed; }, 10000));
+    EXPECT_EQ(shown, "CardVerify failed!");
+    EXPECT_TRUE(ProcessEventsUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+
+    const auto started = Clock::now();
+    window.reset();
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
+    // The attempt was recorded whole: its log line ends the file.
+    QFile log("TamrekOndrelLog.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray lines = log.readAll();
+    EXPECT_TRUE(lines.endsWith(" 4172031000777 fail\r\n")) << lines.right(80).toStdString();
+    EXPECT_EQ(g_failCount.load(), 1);
     EXPECT_EQ(g_watchState.load(), 0);
 }
 

@@ -1,4 +1,5 @@
 // The main window as it opens and as the operator ends it.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -24,6 +25,7 @@
 #include "loops/loops.h"
 #include "res/resource.h"
 #include "tests/app/ui_test_support.h"
+#include "token/library_search.h"
 #include "token/token_api.h"
 
 namespace {
@@ -438,11 +440,21 @@ TEST(StartUp, WithTheLibraryResolvesItAndSetsUpTheBurnState) {
     EXPECT_EQ(loader.unloads, 1);  // once, not again when the window object goes
 }
 
+// Whether the process has our token library loaded; asks the loader without taking a reference.
+bool TokenLibraryLoaded() {
+    const std::string path = ProgramFolder() + "/" + TokenLibraryFileName();
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+}
+
 TEST(StartUp, WithOurLibraryResolvesItsFiveEntryPointsAndFreesItAtTheEnd) {
+    ASSERT_FALSE(TokenLibraryLoaded());
     CKestruneDlg dlg;  // the real loader: libBrasmid.so lies beside the test program
     g_tokenApi = {};
     dlg.OnInitDialog();
     ASSERT_NE(dlg.state().m_hTokenLib, nullptr);
+    EXPECT_TRUE(TokenLibraryLoaded());
     EXPECT_NE(g_tokenApi.CardReadSnAndTime, nullptr);
     EXPECT_NE(g_tokenApi.CardVerify, nullptr);
     EXPECT_NE(g_tokenApi.CardSetTime, nullptr);
@@ -451,6 +463,7 @@ TEST(StartUp, WithOurLibraryResolvesItsFiveEntryPointsAndFreesItAtTheEnd) {
     EXPECT_EQ(Headings(dlg), (QStringList{"Serial Number", "State"}));
     dlg.reject();
     EXPECT_EQ(dlg.state().m_hTokenLib, nullptr);
+    EXPECT_FALSE(TokenLibraryLoaded()) << "the process holds the library no longer";
 }
 
 TEST(StartUp, WithoutTheLibraryReportsItBeforeTheWindowAndOpensItWithoutColumns) {

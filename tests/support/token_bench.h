@@ -69,6 +69,8 @@ class TokenBench {
     bool StartDaemon(const std::vector<std::string>& friendlyNames = {"Ondrel Bench A"});
     // Stops the daemon (simulators keep running and reconnect when it comes back).
     void StopDaemon();
+    // Kills the daemon without warning (SIGKILL), as a crash would end it.
+    void KillDaemon();
     bool RestartDaemon(const std::vector<std::string>& friendlyNames);
 
     // The reader names of the last configuration, in configuration order.

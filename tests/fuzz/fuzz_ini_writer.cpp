@@ -2,7 +2,6 @@
 // where a reader looks for it (the first key of the first [CONFIG] section), exactly one such key
 // there when the input had at most one, and every other line of the input in its order.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -14,25 +13,9 @@
 
 #include "keys/ini_writer.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_files.h"
 
 namespace {
-
-QList<QByteArray> LineTexts(const QByteArray& file) {
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    while (start < file.size()) {
-        qsizetype end = file.indexOf('\n', start);
-        if (end < 0) {
-            lines.append(file.mid(start));
-            break;
-        }
-        QByteArray line = file.mid(start, end - start);
-        if (line.endsWith('\r')) line.chop(1);
-        lines.append(line);
-        start = end + 1;
-    }
-    return lines;
-}
 
 bool SameName(const QByteArray& a, const char* b) {
     return a.trimmed().compare(b, Qt::CaseInsensitive) == 0;
@@ -86,15 +69,10 @@ qsizetype FirstConfigSection(const QList<QByteArray>& lines) {
     return -1;
 }
 
-std::string ScratchPath() {
-    const char* folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::string(folder) + "/ondrel-fuzz-ini-" + std::to_string(getpid()) + ".ini";
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const QString path = QString::fromStdString(ScratchPath());
+    static const QString path = QString::fromStdString(ScratchPath("KestruneCfg.ini"));
     FuzzedDataProvider in(data, size);
     const std::string valueText = in.ConsumeRandomLengthString(48);
     const QByteArray old = QByteArray::fromStdString(in.ConsumeRemainingBytesAsString());

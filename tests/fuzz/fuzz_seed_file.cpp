@@ -1,7 +1,5 @@
 // LoadSeedFile over any file: every map value is upper-case hex of even length, and every entry
 // comes from a line with a blank, one entry per serial.
-#include <unistd.h>
-
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -14,27 +12,9 @@
 
 #include "seeds/seed_source.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_files.h"
 
 namespace {
-
-// The file's lines as the format defines them: up to each LF, without it and without a CR right
-// before it; a last line without LF counts when it is not empty.
-QList<QByteArray> Lines(const QByteArray& file) {
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    while (start < file.size()) {
-        qsizetype end = file.indexOf('\n', start);
-        if (end < 0) {
-            lines.append(file.mid(start));
-            break;
-        }
-        QByteArray line = file.mid(start, end - start);
-        if (line.endsWith('\r')) line.chop(1);
-        lines.append(line);
-        start = end + 1;
-    }
-    return lines;
-}
 
 // Serial bytes as the reader widens them (the system's 8-bit encoding, a byte-order mark kept).
 std::u16string Widened(const QByteArray& serial) {
@@ -42,15 +22,10 @@ std::u16string Widened(const QByteArray& serial) {
     return QString(decoder.decode(serial)).toStdU16String();
 }
 
-std::string ScratchPath() {
-    const char* folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::string(folder) + "/ondrel-fuzz-seeds-" + std::to_string(getpid()) + ".txt";
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = ScratchPath();
+    static const std::string path = ScratchPath("seeds.txt");
     const QByteArray file(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     FILE* out = std::fopen(path.c_str(), "wb");
     FUZZ_CHECK(out != nullptr);
@@ -62,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(LoadSeedFile(QString::fromStdString(path)));
 
     std::set<std::u16string> serials;
-    for (const QByteArray& line : Lines(file)) {
+    for (const QByteArray& line : LineTexts(file)) {
         const qsizetype blank = line.indexOf(' ');
         if (blank >= 0) serials.insert(Widened(line.left(blank)));
     }

@@ -9,8 +9,6 @@
 #include "tokenlib/protocol.h"
 #include "tokenlib/time_text.h"
 
-extern "C" int CardSetTime(const char* reader, const char* key, const char* utcTime);
-
 namespace {
 
 // No token library call here ever verifies, so CardSetTime has no session to send in: anything

@@ -24,14 +24,6 @@
 #include "tokenlib/time_text.h"
 #include "tokensim/sim_crypto.h"
 
-extern "C" {
-int CardReadSnAndTime(const char* reader, char* serial, int* serialLen, char* time, int* timeLen);
-int CardVerify(const char* reader, const char* key);
-int CardSetTime(const char* reader, const char* key, const char* utcTime);
-int CardBurnSeed(const char* reader, const char* key, unsigned char* seed, int seedLen);
-int CardSeal(const char* reader, const char* key);
-}
-
 using namespace token_protocol;
 using scripted_pcsc::Bytes;
 

@@ -9,6 +9,7 @@
 #include <QTreeView>
 
 #include "app/about_dlg.h"
+#include "app/event_handover.h"
 #include "app/message_map.h"
 #include "app/system_menu.h"
 #include "burn/burn_procedure.h"
@@ -53,7 +54,11 @@ CKestruneDlg::CKestruneDlg(TokenLibraryLoader loader)
     : TemplateDialog(*FindDialogTemplate(IDD_KESTRUNE_DIALOG), LoadAppIcon(), nullptr),
       m_hIcon(LoadAppIcon()),
       loader_(std::move(loader)),
-      requests_([this] { QCoreApplication::postEvent(this, new QEvent(kServeRequestsEvent)); }) {
+      requests_([this] {
+          auto* event = new QEvent(kServeRequestsEvent);
+          EventHandedOver(event);
+          QCoreApplication::postEvent(this, event);
+      }) {
     m_listLog = static_cast<QTreeView*>(Control(IDC_LOG_LIST));
     m_comboReaders = static_cast<QComboBox*>(Control(IDC_READERS));
 }
@@ -147,6 +152,7 @@ void CKestruneDlg::OnCommand(int id) {
 }
 
 bool CKestruneDlg::event(QEvent* event) {
+    EventTakenOver(event);  // it may come from another thread
     if (event->type() == kServeRequestsEvent) {
         ServePendingRequests();
         return true;

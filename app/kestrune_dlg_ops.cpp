@@ -13,6 +13,7 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include "app/event_handover.h"
 #include "app/file_filter.h"
 #include "app/kestrune_dlg.h"
 #include "app/message_boxes.h"
@@ -216,8 +217,9 @@ void CKestruneDlg::RunOnUiThread(const std::function<void()>& work) {
 void CKestruneDlg::PostUpdateView() {
     // Only ever posted, from whichever thread; dropped once the window is gone.
     requests_.IfOpen([this] {
-        QCoreApplication::postEvent(this,
-                                    new QEvent(static_cast<QEvent::Type>(kUpdateViewEventType)));
+        auto* event = new QEvent(static_cast<QEvent::Type>(kUpdateViewEventType));
+        EventHandedOver(event);
+        QCoreApplication::postEvent(this, event);
     });
 }
 

@@ -1,4 +1,5 @@
-// The two kinds of message box of the program, with an OK button each.
+// The two kinds of message box of the program. Both have an OK button without icon, the
+// application icon and a close box only in their title bar, and room there for the whole caption.
 #pragma once
 
 #include <QString>

@@ -10,12 +10,21 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include "app/eliding_label.h"
+
 namespace {
 
 // The system's large icon size, at which icon controls show the application icon.
 constexpr int kIconPixels = 32;
 
 QLabel* MakeLabel(const ControlTemplate& c, QWidget* parent) {
+    if (c.style & kEndEllipsis) {
+        auto* label = new ElidingLabel(parent);
+        label->SetFullText(QString::fromUtf8(c.text));
+        label->setAlignment(Qt::AlignTop |
+                            ((c.style & kCentred) ? Qt::AlignHCenter : Qt::AlignLeft));
+        return label;
+    }
     auto* label = new QLabel(QString::fromUtf8(c.text), parent);
     // Plain text: serial numbers and status lines must never be taken for markup.
     label->setTextFormat(Qt::PlainText);
@@ -59,6 +68,16 @@ QWidget* MakeComboBox(QWidget* parent) {
     // Entries come only from the program, never from Enter in the edit field.
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCompleter(nullptr);
+    // Only an entry chosen from the list is a selection: typing into the field ends it, and the
+    // field keeps what was typed.
+    QLineEdit* edit = combo->lineEdit();
+    QObject::connect(edit, &QLineEdit::textEdited, combo, [combo, edit](const QString& typed) {
+        if (combo->currentIndex() == -1) return;
+        const int cursor = edit->cursorPosition();
+        combo->setCurrentIndex(-1);
+        edit->setText(typed);
+        edit->setCursorPosition(cursor);
+    });
     return combo;
 }
 
@@ -146,6 +165,7 @@ int ControlIdOf(const QWidget* widget) {
 
 QString ControlText(const QWidget* control) {
     if (auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
+    if (auto* eliding = dynamic_cast<const ElidingLabel*>(control)) return eliding->FullText();
     if (auto* label = qobject_cast<const QLabel*>(control)) return label->text();
     if (auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text();
     if (auto* combo = qobject_cast<const QComboBox*>(control)) return combo->currentText();
@@ -156,6 +176,8 @@ QString ControlText(const QWidget* control) {
 void SetControlText(QWidget* control, const QString& text) {
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         edit->setText(text);
+    } else if (auto* eliding = dynamic_cast<ElidingLabel*>(control)) {
+        eliding->SetFullText(text);
     } else if (auto* label = qobject_cast<QLabel*>(control)) {
         label->setText(text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {

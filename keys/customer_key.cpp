@@ -64,7 +64,10 @@ int SaveCustomerKey(QString key) {
     if (Sm4EcbCrypt(0, &room, kKeyBytes, buffer, buffer) != 0) return 0;
     std::u16string enciphered;
     BytesToHex(kKeyBytes, buffer, enciphered);
-    const QString path = QDir(ProgramFolder()).filePath(QStringLiteral("KestruneCfg.ini"));
+    const QString folder = IniFileFolder();
+    // The user's configuration folder may not exist yet.
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return 0;
+    const QString path = QDir(folder).filePath(QStringLiteral("KestruneCfg.ini"));
     const bool written =
         WriteIniValue(path, QStringLiteral("CONFIG"), QStringLiteral("CUSTOMER_KEY"),
                       QString::fromStdU16String(enciphered));

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <mutex>
 
 #ifdef _WIN32
@@ -33,6 +34,16 @@ QString ProgramFolder() {
     }
     if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
     return ExecutableFolder();
+}
+
+QString IniFileFolder() {
+    const QString own = ProgramFolder();
+#ifdef _WIN32
+    return own;
+#else
+    if (QFileInfo(own).isWritable()) return own;
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+#endif
 }
 
 void OverrideProgramFolder(const QString& folder) {

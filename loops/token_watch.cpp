@@ -66,7 +66,12 @@ bool TokenWatchPass(Dialog& dlg) {
         const bool timeChanged = dlg.state.m_strTime.Set(QString());
         if (serialChanged || timeChanged) dlg.ui.PostUpdateView();
     } else {
-        if (g_readPending.load() == 1 && ReadSerialAndTime(g_readerName.Get(), dlg) == 1)
+        // Read at the first pass of a placement, and again whenever the serial number is not
+        // shown: the reader monitor clears the display when a listing fails, which happens for a
+        // moment while pcscd starts again, even as the token stays (and then even while this
+        // pass reads it).
+        if ((g_readPending.load() == 1 || dlg.state.m_strSerial.IsEmpty()) &&
+            ReadSerialAndTime(g_readerName.Get(), dlg) == 1)
             g_readPending.store(0);
         if (g_burnPending.load() == 1 && dlg.state.m_bBurning.load() == 1 &&
             !dlg.state.m_strSerial.IsEmpty())

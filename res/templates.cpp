@@ -14,7 +14,7 @@ constexpr ControlTemplate kMainControls[] = {
      kHidden | kReadOnly | kBorder | kAutoHScroll},
     {kNoId, ControlKind::GroupBox, "", 14, 167, 366, 48, kStyleNone},
     {kNoId, ControlKind::Label, "Current Serial Number:", 28, 176, 72, 8, kStyleNone},
-    {IDC_SERIAL, ControlKind::Label, "", 106, 176, 74, 8, kStyleNone},
+    {IDC_SERIAL, ControlKind::Label, "", 106, 176, 74, 8, kEndEllipsis},
     {kNoId, ControlKind::Label, "Time:", 197, 176, 19, 8, kStyleNone},
     {IDC_TIME, ControlKind::Label, "", 222, 176, 123, 8, kStyleNone},
     {kNoId, ControlKind::Label, "Total:", 28, 200, 19, 8, kStyleNone},

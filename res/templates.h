@@ -28,6 +28,7 @@ enum ControlStyle : unsigned {
     kBorder = 1u << 6,
     kVScroll = 1u << 7,
     kAutoHScroll = 1u << 8,
+    kEndEllipsis = 1u << 9,  // labels: a text too long for the label ends in "…"
 };
 
 // A control without an ID of its own (label, frame, icon).

@@ -1,4 +1,5 @@
 // The main window as it opens and as the operator ends it.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -24,6 +25,7 @@
 #include "loops/loops.h"
 #include "res/resource.h"
 #include "tests/app/ui_test_support.h"
+#include "token/library_search.h"
 #include "token/token_api.h"
 
 namespace {
@@ -201,6 +203,10 @@ TEST_F(StartedWindow, IsAFixedWindowWithTitleIconMenuAndCaptionLabels) {
     for (QAction* action : popups[0]->menu()->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(items, (QStringList{"About Ondrel", "-", "about TAMREK Ondrel"}));
+    // The menus are written in the window's font.
+    const QFontInfo menuFont(popups[0]->menu()->font()), windowFont(dlg.font());
+    EXPECT_EQ(menuFont.family(), windowFont.family());
+    EXPECT_EQ(menuFont.pointSizeF(), windowFont.pointSizeF());
 
     for (int id : {IDC_LOG_CAPTION, IDC_CLOCK_CAPTION}) {
         SCOPED_TRACE(id);
@@ -267,6 +273,60 @@ TEST_F(StartedWindow, RefreshShowsTheMembersAndChangesNothingElse) {
     EXPECT_EQ(dlg.GetText(IDC_SERIAL), QStringLiteral("<b>2101234567</b>"));
     EXPECT_EQ(static_cast<QLabel*>(dlg.Control(IDC_SERIAL))->textFormat(), Qt::PlainText);
     EXPECT_EQ(dlg.GetText(IDC_TIME), QStringLiteral("2026/12/11/15/00/00"));
+}
+
+TEST_F(StartedWindow, ASerialTooLongForItsLabelEndsInAnEllipsisAndIsWholeInTheTooltip) {
+    StopLoops(dlg.dlg());
+    auto* label = static_cast<QLabel*>(dlg.Control(IDC_SERIAL));
+    for (const QString& serial :
+         {QStringLiteral("4172031000"), QStringLiteral("417203100012345678901234567890")}) {
+        SCOPED_TRACE(serial.toStdString());
+        dlg.state().m_strSerial.Set(serial);
+        dlg.PostUpdateView();
+        QCoreApplication::processEvents();
+        const QString shown = label->text();
+        const bool fits =
+            label->fontMetrics().horizontalAdvance(serial) <= label->contentsRect().width();
+        if (fits) {
+            EXPECT_EQ(shown, serial);
+        } else {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(serial.startsWith(shown.chopped(1))) << shown.toStdString();
+        }
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+        EXPECT_EQ(label->toolTip(), serial);
+        EXPECT_EQ(dlg.GetText(IDC_SERIAL), serial);  // the window operations see it whole
+    }
+    // The long one did not fit: the case above that matters was tried.
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+}
+
+TEST_F(StartedWindow, TypingIntoTheReaderFieldEndsTheSelection) {
+    StopLoops(dlg.dlg());  // no reader monitor to empty the list (no readers here)
+    auto* combo = static_cast<QComboBox*>(dlg.Control(IDC_READERS));
+    dlg.ComboInsert(IDC_READERS, 0, QStringLiteral("Reader A 00 00"));
+    dlg.ComboInsert(IDC_READERS, 1, QStringLiteral("Reader B 00 00"));
+    combo->setCurrentIndex(1);  // chosen from the list
+    ASSERT_EQ(dlg.ComboSelected(IDC_READERS), 1);
+
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("Reader A 00 00"));
+    EXPECT_EQ(dlg.ComboSelected(IDC_READERS), -1);
+    EXPECT_EQ(dlg.GetText(IDC_READERS), QStringLiteral("Reader A 00 00"));
+
+    // Typed text is no reader: Connect asks for a selection, even though an entry has that name.
+    QString message;
+    OnMessageBox([&](QWidget* box) {
+        message = static_cast<QMessageBox*>(box)->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    static_cast<QAbstractButton*>(dlg.Control(IDC_CONNECT))->click();
+    EXPECT_EQ(message, QStringLiteral("Please select a card reader!"));
+    EXPECT_EQ(g_watchState.load(), 0);
+
+    // Choosing from the list selects again.
+    combo->setCurrentIndex(0);
+    EXPECT_EQ(dlg.ComboSelected(IDC_READERS), 0);
 }
 
 TEST_F(StartedWindow, ClicksAndTheMenuReachTheirHandlers) {
@@ -380,11 +440,21 @@ TEST(StartUp, WithTheLibraryResolvesItAndSetsUpTheBurnState) {
     EXPECT_EQ(loader.unloads, 1);  // once, not again when the window object goes
 }
 
+// Whether the process has our token library loaded; asks the loader without taking a reference.
+bool TokenLibraryLoaded() {
+    const std::string path = ProgramFolder() + "/" + TokenLibraryFileName();
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+}
+
 TEST(StartUp, WithOurLibraryResolvesItsFiveEntryPointsAndFreesItAtTheEnd) {
+    ASSERT_FALSE(TokenLibraryLoaded());
     CKestruneDlg dlg;  // the real loader: libBrasmid.so lies beside the test program
     g_tokenApi = {};
     dlg.OnInitDialog();
     ASSERT_NE(dlg.state().m_hTokenLib, nullptr);
+    EXPECT_TRUE(TokenLibraryLoaded());
     EXPECT_NE(g_tokenApi.CardReadSnAndTime, nullptr);
     EXPECT_NE(g_tokenApi.CardVerify, nullptr);
     EXPECT_NE(g_tokenApi.CardSetTime, nullptr);
@@ -393,6 +463,7 @@ TEST(StartUp, WithOurLibraryResolvesItsFiveEntryPointsAndFreesItAtTheEnd) {
     EXPECT_EQ(Headings(dlg), (QStringList{"Serial Number", "State"}));
     dlg.reject();
     EXPECT_EQ(dlg.state().m_hTokenLib, nullptr);
+    EXPECT_FALSE(TokenLibraryLoaded()) << "the process holds the library no longer";
 }
 
 TEST(StartUp, WithoutTheLibraryReportsItBeforeTheWindowAndOpensItWithoutColumns) {

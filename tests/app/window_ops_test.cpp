@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -106,7 +107,16 @@ TEST(WindowOps, TextsCheckBoxesAndStatesByControlId) {
     EXPECT_EQ(dlg.ComboSelected(4242), -1);
 }
 
-TEST(WindowOps, MessageBoxesHaveTheirCaptionOwnerAndModality) {
+// What the window manager needs to show a title bar whole: the caption in a bold title font a
+// size or two above the dialog font, the window icon and a close box of 16 pixels or more each.
+int TitleBarWidth(const QString& caption) {
+    QFont title = QApplication::font();
+    title.setBold(true);
+    title.setPointSize(11);
+    return QFontMetrics(title).horizontalAdvance(caption) + 2 * 16 + 2 * 8;
+}
+
+TEST(WindowOps, MessageBoxesHaveTheirCaptionOwnerModalityAndTitleBar) {
     struct Case {
         const char* name;
         std::function<void(CKestruneDlg&)> show;
@@ -115,8 +125,8 @@ TEST(WindowOps, MessageBoxesHaveTheirCaptionOwnerAndModality) {
         QMessageBox::Icon icon;
     };
     const Case cases[] = {
-        {"message box", [](CKestruneDlg& d) { d.MessageBox("CardVerify failed!"); },
-         "Tamrek Ondrel", false, QMessageBox::NoIcon},
+        {"message box", [](CKestruneDlg& d) { d.MessageBox("Done"); }, "Tamrek Ondrel", false,
+         QMessageBox::NoIcon},
         {"application message box", [](CKestruneDlg& d) { d.AppMessageBox("Seed too short"); },
          "TamrekOndrel", true, QMessageBox::Warning},
     };
@@ -129,12 +139,23 @@ TEST(WindowOps, MessageBoxesHaveTheirCaptionOwnerAndModality) {
         bool owned = !c.owned;
         Qt::WindowModality modality = Qt::NonModal;
         QMessageBox::Icon icon = QMessageBox::Critical;
+        Qt::WindowFlags flags;
+        QList<QSize> iconSizes;
+        bool okWithoutIcon = false;
+        int width = 0;
+        QFontInfo font(QFont{});
         OnMessageBox([&](QWidget* w) {
             auto* box = static_cast<QMessageBox*>(w);
             caption = box->windowTitle();
             owned = box->parentWidget() == &dlg;
             modality = box->windowModality();
             icon = box->icon();
+            flags = box->windowFlags();
+            iconSizes = box->windowIcon().availableSizes();
+            okWithoutIcon =
+                box->button(QMessageBox::Ok) && box->button(QMessageBox::Ok)->icon().isNull();
+            width = box->width();
+            font = QFontInfo(box->font());
             QTest::keyClick(box, Qt::Key_Return);
         });
         c.show(dlg);
@@ -142,6 +163,16 @@ TEST(WindowOps, MessageBoxesHaveTheirCaptionOwnerAndModality) {
         EXPECT_EQ(owned, c.owned);
         EXPECT_EQ(modality, Qt::ApplicationModal);
         EXPECT_EQ(icon, c.icon);
+        // The title bar: the whole caption, the application icon, a close box and nothing else.
+        EXPECT_GE(width, TitleBarWidth(c.caption));
+        EXPECT_TRUE(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(32, 32)));
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        // The OK button as the about box's: no icon; the text in the main window's font.
+        EXPECT_TRUE(okWithoutIcon);
+        const QFontInfo windowFont(dlg.font());
+        EXPECT_EQ(font.family(), windowFont.family());
+        EXPECT_EQ(font.pointSizeF(), windowFont.pointSizeF());
     }
 }
 

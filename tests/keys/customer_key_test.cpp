@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sched.h>
+#include <sys/mount.h>
+#endif
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -157,6 +163,56 @@ TEST_F(CustomerKey, SaveRefusesWhatIsNotAKey) {
     EXPECT_FALSE(QFile::exists(IniPath()));
     EXPECT_EQ(SaveCustomerKey(kOtherKey), 1);
     EXPECT_EQ(Ini(), IniFor(kOtherKey));
+}
+
+#ifdef __linux__
+// Root writes into any folder, but not through a read-only mount: the folder bound read-only onto
+// itself, in a mount namespace of the test's own. False when the system does not allow it.
+bool BindReadOnly(const QString& folder) {
+    static const bool privateMounts =
+        unshare(CLONE_NEWNS) == 0 &&
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    const QByteArray path = folder.toLocal8Bit();
+    return privateMounts && mount(path, path, nullptr, MS_BIND, nullptr) == 0 &&
+           mount(nullptr, path, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+#endif
+
+TEST_F(CustomerKey, WhereTheProgramFolderIsReadOnlyTheFileGoesToTheUserConfigFolder) {
+    // An installed program: its folder belongs to the system.
+    ASSERT_TRUE(
+        QFile::setPermissions(folder_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadOther | QFileDevice::ExeOther));
+    bool bound = false;
+#ifdef __linux__
+    if (QFileInfo(folder_.path()).isWritable()) bound = BindReadOnly(folder_.path());
+#endif
+    if (QFileInfo(folder_.path()).isWritable())
+        GTEST_SKIP() << "the folder cannot be made read-only for root here";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    QCoreApplication::setApplicationName("TamrekOndrel");
+
+    RunKeyDialog({kOtherKey});
+
+    QFile ini(home.filePath("TamrekOndrel/KestruneCfg.ini"));
+    EXPECT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), IniFor(kOtherKey));
+    EXPECT_FALSE(QFile::exists(IniPath()));
+    EXPECT_EQ(g_customerKey.Get(), kOtherKey);
+
+    QCoreApplication::setApplicationName({});
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+#ifdef __linux__
+    if (bound) umount2(folder_.path().toLocal8Bit().constData(), MNT_DETACH);
+#endif
+    QFile::setPermissions(folder_.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(ProgramFolder, IsTheFolderOfTheRunningProgram) {

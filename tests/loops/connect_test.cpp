@@ -157,7 +157,7 @@ TEST_F(Connect, ServesThePassWaitingOnTheUiThreadAndRefusesToReenter) {
     EXPECT_TRUE(Connected("Beta"));
 }
 
-TEST_F(Connect, AfterALoopThatCouldNotStartDoesNotWait) {
+TEST_F(Connect, ALoopThatCouldNotStartClaimsNoSuccessAndLeavesNothingToWaitFor) {
     LoopThread::FailStartsForTesting(true);
     MustFinish([&] { ConnectTo(0); });
     EXPECT_TRUE(ui.messages().isEmpty());  // no success claimed for a loop that is not there
@@ -167,6 +167,16 @@ TEST_F(Connect, AfterALoopThatCouldNotStartDoesNotWait) {
     MustFinish([&] { ConnectTo(1); });
     EXPECT_EQ(ui.messages(), QStringList{"Successful operation!"});
     EXPECT_TRUE(Connected("Beta"));
+}
+
+// The loop's thread is gone without acknowledging (state 1, nothing running): Connect must not
+// wait for an acknowledgement that no pass will give.
+TEST_F(Connect, DoesNotWaitForALoopWhoseThreadIsGone) {
+    g_watchState = 1;
+    MustFinish([&] { ConnectTo(1); });
+    EXPECT_EQ(ui.messages(), QStringList{"Successful operation!"});
+    EXPECT_TRUE(Connected("Beta"));
+    EXPECT_EQ(g_watchState.load(), 1);
 }
 
 TEST_F(Connect, ShutDownEndsBothLoopsEvenWhileAPassWaitsOnTheUiThread) {

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -151,6 +153,89 @@ TEST_F(LoopsInTheWindow, ClosingWhileBothLoopsRunEndsThemCleanly) {
     ProcessEventsUntil([] { return false; }, 200);
     EXPECT_EQ(readers->lists, lists);
     EXPECT_EQ(readers->connects, connects);
+    EXPECT_EQ(g_watchState.load(), 0);
+}
+
+// pcscd dies while the program is connected (as in a crash) and is started again: the reader list
+// empties and fills again, the connected reader's token is read again, and both loops go on,
+// without a restart of the program or a new Connect.
+TEST_F(LoopsInTheWindow, PcscdKilledWhileConnectedAndStartedAgain) {
+    TokenSimulator* token = bench.StartSimulator(0, {"--serial", "2100000042", "--placed"});
+    ASSERT_NE(token, nullptr);
+    EXPECT_EQ(ConnectTo(0), "Successful operation!");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Shown(IDC_SERIAL) == "2100000042"; }));
+    const uint64_t reads = token->Counter("read");
+
+    bench.KillDaemon();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Combo()->count() == 0; }));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Shown(IDC_SERIAL).isEmpty(); }));
+
+    ASSERT_TRUE(bench.StartDaemon({"Ondrel Bench A"})) << bench.LastError();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Combo()->count() == 2; }));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Shown(IDC_SERIAL) == "2100000042"; }));
+    EXPECT_EQ(token->Counter("read"), reads + 1);
+
+    // Neither loop is stuck: both keep passing, and closing ends them at once.
+    const int lists = readers->lists, connects = readers->connects;
+    ProcessEventsUntil([] { return false; }, 300);
+    EXPECT_GT(readers->lists, lists);
+    EXPECT_GT(readers->connects, connects);
+    EXPECT_EQ(g_watchState.load(), 1);
+    const auto started = Clock::now();
+    window->reject();
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(1));
+    EXPECT_EQ(g_watchState.load(), 0);
+}
+
+// The longest the window's event loop goes without running a 10 ms timer, over the given time.
+qint64 LongestEventGapMs(int forMs) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(10);
+    QEventLoop loop;
+    QTimer::singleShot(forMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return std::max(longest, clock.elapsed() - last);
+}
+
+// A token that takes 2 s for each answer (4 s for a read): the window goes on serving events
+// while it is read; Connect to another reader and closing the window wait at most for the
+// answers still due.
+TEST_F(LoopsInTheWindow, ASlowTokenKeepsTheWindowResponsiveAndConnectAndClosingWork) {
+    // Two reader lines, so that the slow token's reader shares no driver with the other.
+    ASSERT_TRUE(bench.RestartDaemon({"Ondrel Bench A", "Ondrel Bench B"})) << bench.LastError();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Combo()->count() == 4; }));
+    TokenSimulator* slow = bench.StartSimulator(0, {"--serial", "2100000001", "--placed"});
+    TokenSimulator* quick = bench.StartSimulator(2, {"--serial", "2100000002", "--placed"});
+    ASSERT_TRUE(slow && quick);
+    ASSERT_EQ(slow->Command("delay 2000"), "ok");
+    ASSERT_TRUE(bench.WaitCard(0, true) && bench.WaitCard(2, true));
+    constexpr auto kAnswersDue = std::chrono::milliseconds(2 * 2000 + 1000);
+
+    EXPECT_EQ(ConnectTo(0), "Successful operation!");
+    EXPECT_LT(LongestEventGapMs(1500), 250);
+    EXPECT_TRUE(Shown(IDC_SERIAL).isEmpty()) << "the read was still going on meanwhile";
+
+    auto started = Clock::now();
+    EXPECT_EQ(ConnectTo(2), "Successful operation!");
+    EXPECT_LT(Clock::now() - started, kAnswersDue);
+    started = Clock::now();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Shown(IDC_SERIAL) == "2100000002"; }));
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(1));
+
+    // Closing while the slow token is being read again.
+    EXPECT_EQ(ConnectTo(0), "Successful operation!");
+    ProcessEventsUntil([] { return false; }, 300);
+    started = Clock::now();
+    window->reject();
+    EXPECT_LT(Clock::now() - started, kAnswersDue);
+    EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(g_watchState.load(), 0);
 }
 

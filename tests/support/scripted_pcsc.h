@@ -11,6 +11,15 @@
 
 #include "tokensim/token_card.h"
 
+// The token library's entry points, which such a program calls directly.
+extern "C" {
+int CardReadSnAndTime(const char* reader, char* serial, int* serialLen, char* time, int* timeLen);
+int CardVerify(const char* reader, const char* key);
+int CardSetTime(const char* reader, const char* key, const char* utcTime);
+int CardBurnSeed(const char* reader, const char* key, unsigned char* seed, int seedLen);
+int CardSeal(const char* reader, const char* key);
+}
+
 namespace scripted_pcsc {
 
 using Bytes = std::vector<uint8_t>;

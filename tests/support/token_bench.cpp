@@ -329,6 +329,15 @@ void TokenBench::StopDaemon() {
     SocketServed();  // removes what a killed daemon left behind
 }
 
+void TokenBench::KillDaemon() {
+    if (daemon_ <= 0) return;
+    kill(daemonPid_ > 0 ? daemonPid_ : daemon_, SIGKILL);
+    waitpid(daemon_, nullptr, 0);
+    daemon_ = -1;
+    daemonPid_ = -1;
+    SocketServed();  // removes the socket it left behind
+}
+
 bool TokenBench::RestartDaemon(const std::vector<std::string>& friendlyNames) {
     StopDaemon();
     return StartDaemon(friendlyNames);

@@ -69,6 +69,8 @@ class TokenBench {
     bool StartDaemon(const std::vector<std::string>& friendlyNames = {"Ondrel Bench A"});
     // Stops the daemon (simulators keep running and reconnect when it comes back).
     void StopDaemon();
+    // Kills the daemon without warning (SIGKILL), as a crash would end it.
+    void KillDaemon();
     // Runs later daemons as the only process of a PID namespace of their own, so that the
     // numbers of the daemon's threads there count the threads it has created (for the
     // benchmark).

@@ -11,14 +11,6 @@
 #include "tokenlib/host_random.h"
 #include "tokenlib/protocol.h"
 
-extern "C" {
-int CardReadSnAndTime(const char* reader, char* serial, int* serialLen, char* time, int* timeLen);
-int CardVerify(const char* reader, const char* key);
-int CardSetTime(const char* reader, const char* key, const char* utcTime);
-int CardBurnSeed(const char* reader, const char* key, unsigned char* seed, int seedLen);
-int CardSeal(const char* reader, const char* key);
-}
-
 namespace {
 
 using scripted_pcsc::Bytes;

@@ -1,6 +1,7 @@
 // Loading the token library and resolving its entry points.
 #include "token/token_library.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,13 @@
 #include "token/library_search.h"
 
 namespace {
+
+// Whether the process has the library loaded; asks the loader without taking a reference.
+bool Loaded(const std::string& path) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+}
 
 class TokenLibraryTest : public ::testing::Test {
   protected:
@@ -30,6 +38,8 @@ TEST_F(TokenLibraryTest, LoadsOurLibraryFromTheProgramsFolderWithAllEntryPoints)
     EXPECT_NE(g_tokenApi.CardSeal, nullptr);
     UnloadTokenLibrary(library_);
     EXPECT_EQ(library_, nullptr);
+    EXPECT_FALSE(Loaded(ProgramFolder() + "/" + TokenLibraryFileName()))
+        << "the process holds the library no longer";
     UnloadTokenLibrary(library_);  // harmless twice
 }
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <thread>
 
 #include "app/kestrune_dlg.h"

@@ -192,9 +192,9 @@ int Run(const Options& options) {
         SerialShownAfterPresent(bench, *token, *program, kSerial, options.placements, random);
     program->Stop();
 
-    // The burn procedure is not on main yet: once it is, measure here the time from a token laid
-    // on with a burn armed (BURN SEED pressed) to its row in the log list, against the floor of
-    // a bare CardVerify + CardBurnSeed, and add its row below.
+    // To be added here: a token laid on with a burn armed (BURN SEED pressed) → its row in the
+    // log list, against the floor of a bare CardVerify + CardBurnSeed; its row below says "not
+    // measured yet" until then.
 
     g_tokenApi = {};
     UnloadTokenLibrary(library);

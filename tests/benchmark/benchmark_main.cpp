@@ -34,6 +34,7 @@ struct Options {
     int idleSeconds = 30;
     int rssSeconds = 300;
     int placements = 40;
+    int burns = 20;
     int startups = 15;
     int libraryRounds = 30;
     int seedLines = 100000;
@@ -190,11 +191,13 @@ int Run(const Options& options) {
     Progress("token laid on -> serial shown");
     const PlacementFigures shown =
         SerialShownAfterPresent(bench, *token, *program, kSerial, options.placements, random);
-    program->Stop();
 
-    // To be added here: a token laid on with a burn armed (BURN SEED pressed) → its row in the
-    // log list, against the floor of a bare CardVerify + CardBurnSeed; its row below says "not
-    // measured yet" until then.
+    Progress("token laid on -> list row of an armed burn");
+    const PlacementFigures burnt =
+        BurnRowAfterPresent(bench, *token, *program, options.burns, random);
+    program->Stop();
+    Progress("token laid on -> burnt by an observer (the floor)");
+    const PlacementFigures burnFloor = BurnAfterPresent(bench, *token, options.burns, random);
 
     g_tokenApi = {};
     UnloadTokenLibrary(library);
@@ -216,8 +219,11 @@ int Run(const Options& options) {
         TimingRow("Token laid on → pcscd reports it present (ms), for reference; "
                   "floor: the same while the program does not watch the reader",
                   shown.daemon, readFloor.daemon));
-    rows.push_back({"Token laid on → list row of an armed burn (ms)", "not measured yet", "–", "–",
-                    "–", "–", "–", ""});
+    rows.push_back(
+        TimingRow("Token laid on with a burn armed → its row in the log list, the "
+                  "program's share after pcscd reports it (ms); floor: verify + burn "
+                  "at once by an observer",
+                  burnt.share, burnFloor.share));
     const char* const names[] = {"CardReadSnAndTime", "CardVerify", "CardBurnSeed", "CardSetTime",
                                  "CardSeal"};
     const std::vector<double>* const figures[] = {&calls.read, &calls.verify, &calls.burn,
@@ -280,6 +286,7 @@ int main(int argc, char** argv) {
             options.rssSeconds = std::max(0, std::atoi(argv[++i]));
         } else if (arg == "--placements" && hasValue) {
             options.placements = std::max(1, std::atoi(argv[++i]));
+            options.burns = std::min(options.burns, options.placements);
         } else {
             std::fprintf(stderr,
                          "usage: ondrel_benchmark [--out FILE] [--idle-seconds N] "

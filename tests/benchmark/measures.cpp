@@ -25,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 
 // The key that the simulated tokens start with.
 const char kCustomerKey[] = "57EE78C05FFF6B5D0AC061C6E5635B4B";
+// The seed that the program burns.
+const char kSeed[] = "JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP";
 
 double MsSince(long long startNs) {
     return static_cast<double>(MonotonicNs() - startNs) / 1e6;
@@ -173,6 +175,57 @@ PlacementFigures SerialShownAfterPresent(TokenBench& bench, TokenSimulator& toke
             figures.share.push_back(std::max(0.0, double(shown - placement.present) / 1e6));
         }
         if (!Lift(bench, token) || WaitShown(program, "") == 0) break;
+    }
+    return figures;
+}
+
+PlacementFigures BurnRowAfterPresent(TokenBench& bench, TokenSimulator& token,
+                                     ChildProcess& program, int placements, std::mt19937& random) {
+    PlacementFigures figures;
+    std::string rest;
+    for (int i = 0; i < placements; ++i) {
+        if (!program.Send("arm " + std::string(kSeed)) || !program.Expect("armed", rest, 10000) ||
+            rest != "Stop") {
+            std::fprintf(stderr, "benchmark: burn %d could not be armed\n", i + 1);
+            break;
+        }
+        const Placement placement = PlaceAtRandom(bench, token, random, [] {});
+        long long row = 0;
+        if (program.Expect("row", rest, 5000)) row = std::stoll(rest.substr(0, rest.find(' ')));
+        if (placement.present == 0 || row == 0) {
+            std::fprintf(stderr, "benchmark: burn %d left no row\n", i + 1);
+        } else {
+            figures.daemon.push_back(double(placement.present - placement.placed) / 1e6);
+            figures.share.push_back(std::max(0.0, double(row - placement.present) / 1e6));
+        }
+        if (!Lift(bench, token) || WaitShown(program, "") == 0) break;
+    }
+    return figures;
+}
+
+PlacementFigures BurnAfterPresent(TokenBench& bench, TokenSimulator& token, int placements,
+                                  std::mt19937& random) {
+    const std::string reader = bench.ReaderNames()[0];
+    PlacementFigures figures;
+    unsigned char seed[20];
+    for (size_t i = 0; i < sizeof seed; ++i) seed[i] = static_cast<unsigned char>(7 * i + 3);
+    for (int i = 0; i < placements; ++i) {
+        int result = -1;
+        long long burnt = 0;
+        const Placement placement = PlaceAtRandom(bench, token, random, [&] {
+            result = g_tokenApi.CardVerify(reader.c_str(), kCustomerKey);
+            if (result == 0)
+                result =
+                    g_tokenApi.CardBurnSeed(reader.c_str(), kCustomerKey, seed, int(sizeof seed));
+            burnt = MonotonicNs();
+        });
+        if (placement.present == 0 || result != 0) {
+            std::fprintf(stderr, "benchmark: floor burn %d failed (%d)\n", i + 1, result);
+        } else {
+            figures.daemon.push_back(double(placement.present - placement.placed) / 1e6);
+            figures.share.push_back(double(burnt - placement.present) / 1e6);
+        }
+        if (!Lift(bench, token)) break;
     }
     return figures;
 }

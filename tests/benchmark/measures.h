@@ -32,6 +32,13 @@ struct PlacementFigures {
 PlacementFigures SerialShownAfterPresent(TokenBench& bench, TokenSimulator& token,
                                          ChildProcess& program, const std::string& serial,
                                          int placements, std::mt19937& random);
+// A burn armed (BURN SEED pressed) before each placement; what follows: its row in the log list.
+PlacementFigures BurnRowAfterPresent(TokenBench& bench, TokenSimulator& token,
+                                     ChildProcess& program, int placements, std::mt19937& random);
+// The floor of a burn: CardVerify and CardBurnSeed called by an observer as soon as the daemon
+// reports the token, while the program does not watch the reader.
+PlacementFigures BurnAfterPresent(TokenBench& bench, TokenSimulator& token, int placements,
+                                  std::mt19937& random);
 // The floor: the serial read by an observer that calls the token library as soon as the daemon
 // reports the token, while the program does not watch the reader.
 PlacementFigures SerialReadAfterPresent(TokenBench& bench, TokenSimulator& token, int placements,

@@ -5,10 +5,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QTreeView>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -77,6 +80,17 @@ QString Connect(CKestruneDlg& program, const QString& reader) {
     return message;
 }
 
+// Types the seed and presses BURN SEED, once its pause after the last press is over.
+QString Arm(CKestruneDlg& program, const QString& seed) {
+    QWidget* button = program.Control(IDC_BURN_SEED);
+    QDeadlineTimer deadline(5000);
+    while (!button->isEnabled() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    program.SetText(IDC_SEED, seed);
+    static_cast<QAbstractButton*>(button)->click();
+    return program.GetText(IDC_BURN_SEED);
+}
+
 void Serve(QDialog& window, CKestruneDlg* program, const std::string& line) {
     if (line == "quit") {
         window.reject();
@@ -85,6 +99,8 @@ void Serve(QDialog& window, CKestruneDlg* program, const std::string& line) {
     } else if (line.rfind("connect ", 0) == 0 && program) {
         const QString message = Connect(*program, QString::fromStdString(line.substr(8)));
         Report("connected " + message.toStdString());
+    } else if (line.rfind("arm ", 0) == 0 && program) {
+        Report("armed " + Arm(*program, QString::fromStdString(line.substr(4))).toStdString());
     }
 }
 
@@ -103,6 +119,12 @@ int RunWindowHelper(int argc, char** argv, bool emptyWindow) {
     }
     Observer observer(window.get(), program);
     window->installEventFilter(&observer);
+    if (program) {
+        QAbstractItemModel* rows = static_cast<QTreeView*>(program->Control(IDC_LOG_LIST))->model();
+        QObject::connect(rows, &QAbstractItemModel::rowsInserted, [rows] {
+            Report("row " + std::to_string(MonotonicNs()) + " " + std::to_string(rows->rowCount()));
+        });
+    }
 
     std::string pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

@@ -6,6 +6,9 @@
 //   out  serial NS TEXT    label 1006 now shows TEXT
 //   in   readers           -> readers COUNT (entries in the reader list)
 //   in   connect NAME      selects the reader NAME and presses Connect -> connected MESSAGE
+//   in   arm SEED          types SEED and presses BURN SEED once it can be pressed -> armed TEXT
+//                          (the button's text afterwards)
+//   out  row NS COUNT      a row was added to the log list, which now has COUNT rows
 //   in   quit              closes the window
 #pragma once
 

@@ -24,9 +24,9 @@ void BytesToHex(int count, const uint8_t* bytes, std::u16string& text) {
     static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
     text.clear();
     if (count <= 0 || bytes == nullptr) return;
-    text.reserve(2 * static_cast<size_t>(count));
+    text.resize(2 * static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        text.push_back(kDigits[bytes[i] >> 4]);
-        text.push_back(kDigits[bytes[i] & 0x0F]);
+        text[2 * i] = kDigits[bytes[i] >> 4];
+        text[2 * i + 1] = kDigits[bytes[i] & 0x0F];
     }
 }

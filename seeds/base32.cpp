@@ -1,16 +1,24 @@
 #include "seeds/base32.h"
 
+#include <array>
+
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
 constexpr int kGroupChars = 8;
 constexpr int kGroupBytes = 5;
 
-// Digit value of an alphabet character, -1 for any other byte (lower case included).
+// Digit values by byte, -1 for any byte outside the alphabet (lower case included). A table,
+// because a seed file decodes every character of every line.
+constexpr std::array<int8_t, 256> kDigitValues = [] {
+    std::array<int8_t, 256> values{};
+    values.fill(-1);
+    for (int i = 0; i < 32; ++i) values[uint8_t(kAlphabet[i])] = int8_t(i);
+    return values;
+}();
+
 int DigitValue(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= '2' && c <= '7') return c - '2' + 26;
-    return -1;
+    return kDigitValues[uint8_t(c)];
 }
 
 // Number of alphabet characters at the start of the group, at most 8. Stops at the terminator,
@@ -21,13 +29,9 @@ int GroupLength(const char* text) {
     return n;
 }
 
-}  // namespace
-
-// A group ends early at the end of the text or at a character outside the alphabet; the missing
+// The group of the first n (at most 8) characters of text, all in the alphabet; the missing
 // positions count as digit 0, as if filled up with "A".
-Base32Group Base32DecodeGroup(const char* text) {
-    if (text == nullptr) return {0, 0};
-    const int n = GroupLength(text);
+Base32Group DecodeGroupOf(const char* text, int n) {
     Base32Group group{0, 0};
     for (int i = 0; i < kGroupChars; ++i) {
         const uint32_t digit = i < n ? uint32_t(DigitValue(text[i])) : 0;
@@ -37,13 +41,21 @@ Base32Group Base32DecodeGroup(const char* text) {
     return group;
 }
 
+}  // namespace
+
+// A group ends early at the end of the text or at a character outside the alphabet.
+Base32Group Base32DecodeGroup(const char* text) {
+    if (text == nullptr) return {0, 0};
+    return DecodeGroupOf(text, GroupLength(text));
+}
+
 int Base32Decode(const char* text, uint8_t* out) {
     if (text == nullptr || out == nullptr) return 0;
     int written = 0;
     int length = 0;
     const char* at = text;
-    while (DigitValue(*at) >= 0) {
-        const Base32Group g = Base32DecodeGroup(at);
+    for (int n; (n = GroupLength(at)) > 0; at += n) {
+        const Base32Group g = DecodeGroupOf(at, n);
         const uint8_t bytes[kGroupBytes] = {uint8_t(g.high >> 12), uint8_t(g.high >> 4),
                                             uint8_t((g.high << 4) | (g.low >> 16)),
                                             uint8_t(g.low >> 8), uint8_t(g.low)};
@@ -51,9 +63,8 @@ int Base32Decode(const char* text, uint8_t* out) {
             out[written++] = b;
             if (b != 0) length = written;
         }
-        // A short group ends on the terminator or on a character outside the alphabet, which
-        // ends the loop.
-        at += GroupLength(at);
+        // A short group ends on the terminator or on a character outside the alphabet, where
+        // the next group is empty.
     }
     return length;
 }

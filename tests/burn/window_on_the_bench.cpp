@@ -55,7 +55,10 @@ void WindowOnTheBench::ConnectTo(int reader) {
 }
 
 bool WindowOnTheBench::SerialShown(const QString& serial) {
-    return WaitFor([&] { return d.state.m_strSerial.Get() == serial; });
+    // The read step sets the serial and then the clock: wait for both, or a test that looks at
+    // the clock next could see it still empty.
+    return WaitFor(
+        [&] { return d.state.m_strSerial.Get() == serial && !d.state.m_strTime.IsEmpty(); });
 }
 
 void WindowOnTheBench::Arm(const QString& seed) {

@@ -25,6 +25,7 @@ class WindowOnTheBench : public InWorkingFolder {
 
     // Selects the bench's reader by index and presses Connect.
     void ConnectTo(int reader);
+    // Waits for the watch loop to show this serial and a clock.
     bool SerialShown(const QString& serial);
     // Types the seed and presses BURN SEED, which must arm; the button's pause is over at once.
     void Arm(const QString& seed);

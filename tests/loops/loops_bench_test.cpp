@@ -44,8 +44,11 @@ class LoopsOnTheBench : public ::testing::Test {
         d.ui.SelectComboEntry(IDC_READERS, entry);
         OnConnect(d.dlg);
     }
+    // The serial and a clock shown: the read step sets the clock just after the serial.
     bool SerialShown(const QString& serial, std::chrono::milliseconds limit = 3s) {
-        return WaitFor([&] { return d.state.m_strSerial.Get() == serial; }, limit);
+        return WaitFor(
+            [&] { return d.state.m_strSerial.Get() == serial && !d.state.m_strTime.IsEmpty(); },
+            limit);
     }
     bool DisplayCleared() {
         return WaitFor(
@@ -70,7 +73,6 @@ TEST_F(LoopsOnTheBench, ReadsEachPlacementOnceAndClearsWhenLifted) {
         const auto seen = Clock::now();
         ASSERT_TRUE(SerialShown("2100000042"));
         EXPECT_LT(Clock::now() - seen, 1s);
-        EXPECT_FALSE(d.state.m_strTime.IsEmpty());
         std::this_thread::sleep_for(300ms);  // several passes with the token on
         EXPECT_EQ(token->Counter("read"), uint64_t(placement));
 

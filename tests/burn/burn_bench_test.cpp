@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <thread>
 
@@ -11,6 +10,7 @@
 #include "loops/loops.h"
 #include "res/resource.h"
 #include "seeds/seed_source.h"
+#include "tests/burn/run_tool.h"
 #include "tests/burn/window_on_the_bench.h"
 #include "tests/keys/qt_printers.h"
 #include "tests/loops/scripted_stack.h"
@@ -21,16 +21,6 @@ using namespace std::chrono_literals;
 
 const QString kSeed = "JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP";
 const QString kSeedHex = "48656C6C6F21DEADBEEF48656C6C6F21DEADBEEF";
-
-QString RunTool(const QString& program, const QStringList& arguments,
-                const QByteArray& input = {}) {
-    QProcess process;
-    process.start(program, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(10000) || process.exitCode() != 0) return "<failed>";
-    return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
-}
 
 // The CSV rows after the header, as their fields.
 QList<QStringList> CsvRows() {

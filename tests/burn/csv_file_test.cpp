@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QRegularExpression>
 
 #ifndef _WIN32
@@ -10,6 +9,7 @@
 #include "burn/burn_records.h"
 #include "res/resource.h"
 #include "seeds/base32.h"
+#include "tests/burn/run_tool.h"
 #include "tests/burn/working_folder.h"
 #include "tests/keys/qt_printers.h"
 #include "tests/support/fake_window.h"
@@ -84,16 +84,6 @@ TEST(ModelForSerial, ByTheFirstSevenCharacters) {
         {"04172029", "Tamrek Programmable Token"},
     };
     for (const auto& [serial, model] : cases) EXPECT_EQ(ModelForSerial(serial), model) << serial;
-}
-
-QString RunTool(const QString& program, const QStringList& arguments,
-                const QByteArray& input = {}) {
-    QProcess process;
-    process.start(program, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(10000) || process.exitCode() != 0) return "<failed>";
-    return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
 }
 
 // The secret field must be what Azure MFA and authenticator tools read as the burnt seed.

@@ -86,16 +86,6 @@ bool IsPrintableAscii(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
 }
 
-Bytes Command(uint8_t cla, uint8_t ins, const Bytes& data, bool expectData) {
-    Bytes apdu = {cla, ins, 0x00, 0x00};
-    if (!data.empty()) {
-        apdu.push_back(static_cast<uint8_t>(data.size()));
-        apdu.insert(apdu.end(), data.begin(), data.end());
-    }
-    if (expectData) apdu.push_back(0x00);
-    return apdu;
-}
-
 // ISO/IEC 7816-4 status words begin with 6x or 9x. Anything else (00 00 above all, which as a
 // result would read as success) is a malformed answer.
 bool IsStatusWord(uint16_t sw) {
@@ -146,8 +136,8 @@ int Verify(const char* reader, const char* keyText) {
 
     Authentication auth = Authenticate(key, tokenNonce, HostNonce());
     Bytes answer;
-    result = Exchange(link, Command(kClaProprietary, kInsExternalAuthenticate, auth.request, true),
-                      answer);
+    result = Exchange(
+        link, CommandApdu(kClaProprietary, kInsExternalAuthenticate, auth.request, true), answer);
     if (result == kOk && (answer.size() != kBlock ||
                           !std::equal(answer.begin(), answer.end(), auth.expected.begin()))) {
         result = kBadResponse;  // not a token that knows the key
@@ -177,7 +167,7 @@ int Secured(const char* reader, const char* keyText, uint8_t ins, const Bytes& p
     uint32_t counter = session.counter + 1;
     Bytes data = WrapCommand(session.sessionKey, counter, kClaSecured, ins, payload);
     Bytes answer;
-    result = Exchange(link, Command(kClaSecured, ins, data, true), answer);
+    result = Exchange(link, CommandApdu(kClaSecured, ins, data, true), answer);
     if (result != kOk) return result;
     Block expected = ResponseMac(session.sessionKey, counter, kClaSecured, ins);
     if (answer.size() != kBlock || !std::equal(answer.begin(), answer.end(), expected.begin())) {
@@ -200,7 +190,7 @@ int ReadInfo(const char* reader, char* serial, int* serialLen, char* time, int* 
     int result = OpenAndSelect(link, reader);
     if (result != kOk) return result;
     Bytes info;
-    result = Exchange(link, Command(kClaProprietary, kInsReadInfo, {}, true), info);
+    result = Exchange(link, CommandApdu(kClaProprietary, kInsReadInfo, {}, true), info);
     if (result != kOk) return result;
 
     // serial length, serial, clock (8 bytes, big-endian seconds), flags

@@ -89,3 +89,13 @@ void Wipe(Block& block) {
     volatile uint8_t* p = block.data();
     for (size_t i = 0; i < block.size(); ++i) p[i] = 0;
 }
+
+Bytes CommandApdu(uint8_t cla, uint8_t ins, const Bytes& data, bool expectData) {
+    Bytes apdu = {cla, ins, 0x00, 0x00};
+    if (!data.empty()) {
+        apdu.push_back(static_cast<uint8_t>(data.size()));
+        apdu.insert(apdu.end(), data.begin(), data.end());
+    }
+    if (expectData) apdu.push_back(0x00);
+    return apdu;
+}

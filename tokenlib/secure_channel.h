@@ -22,6 +22,10 @@ struct Authentication {
 Authentication Authenticate(const Block& customerKey, const Block& tokenNonce,
                             const Block& hostNonce);
 
+// A command APDU with P1 = P2 = 0: Lc and the data when there is data, and Le = 0 when an answer
+// is expected.
+Bytes CommandApdu(uint8_t cla, uint8_t ins, const Bytes& data, bool expectData);
+
 // The data of a secured command: the payload padded and enciphered, then the command's MAC.
 Bytes WrapCommand(const Block& sessionKey, uint32_t counter, uint8_t cla, uint8_t ins,
                   const Bytes& payload);

@@ -79,16 +79,6 @@ Lasting LastingState(TokenCard& card) {
     return {card.Config().seed, card.Config().sealed, card.Config().clockOffset};
 }
 
-Bytes Apdu(uint8_t cla, uint8_t ins, const Bytes& data, bool le) {
-    Bytes apdu = {cla, ins, 0, 0};
-    if (!data.empty()) {
-        apdu.push_back(static_cast<uint8_t>(data.size()));
-        apdu.insert(apdu.end(), data.begin(), data.end());
-    }
-    if (le) apdu.push_back(0);
-    return apdu;
-}
-
 // What a genuine secured command in a live session must give, from the token's state alone.
 uint16_t ExpectedStatus(const TokenCard& card, uint8_t ins, const Bytes& payload) {
     switch (ins) {
@@ -116,8 +106,8 @@ void Secured(FuzzedDataProvider& in, TokenCard& card, Host& host) {
     }
     const Block sessionKey = host.sessionKey.value_or(Block{});
     const uint32_t counter = host.counter + 1;
-    Bytes apdu =
-        Apdu(kClaSecured, ins, WrapCommand(sessionKey, counter, kClaSecured, ins, payload), true);
+    Bytes apdu = CommandApdu(kClaSecured, ins,
+                             WrapCommand(sessionKey, counter, kClaSecured, ins, payload), true);
     // Any bit but those of Le, which no MAC covers.
     const bool altered = in.ConsumeBool();
     if (altered) {
@@ -181,7 +171,7 @@ void Authenticate(FuzzedDataProvider& in, TokenCard& card, Host& host) {
     const Authentication auth = ::Authenticate(key, tokenNonce, hostNonce);
     const Lasting before = LastingState(card);
     const Bytes answer =
-        card.Process(Apdu(kClaProprietary, kInsExternalAuthenticate, auth.request, true));
+        card.Process(CommandApdu(kClaProprietary, kInsExternalAuthenticate, auth.request, true));
     const uint16_t sw = CheckAnswer(answer);
     FUZZ_CHECK(LastingState(card) == before);
     const bool known = host.challenge && host.selectedKnown && host.selected;
@@ -236,7 +226,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             case 2: {
-                const Bytes answer = card.Process(Apdu(kClaProprietary, kInsReadInfo, {}, true));
+                const Bytes answer =
+                    card.Process(CommandApdu(kClaProprietary, kInsReadInfo, {}, true));
                 const uint16_t sw = CheckAnswer(answer);
                 ExpectSelection(host, sw);
                 if (sw == kSwOk) {
@@ -250,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             case 3: {
-                const Bytes answer = card.Process(Apdu(kClaIso, kInsGetChallenge, {}, true));
+                const Bytes answer = card.Process(CommandApdu(kClaIso, kInsGetChallenge, {}, true));
                 const uint16_t sw = CheckAnswer(answer);
                 host.sessionKey.reset();
                 host.challenge.reset();

@@ -27,7 +27,7 @@ HFONT CreateCaptionFont(HWND dialog) {
 }  // namespace
 
 DialogExtras::~DialogExtras() {
-    if (tooltip_) DestroyWindow(tooltip_);
+    // The tooltip belongs to the dialog and has gone with it.
     if (captionFont_) DeleteObject(captionFont_);
     if (captionBrush_) DeleteObject(captionBrush_);
 }

@@ -71,6 +71,12 @@ TEST_F(WinscardBridge, ListsTheReaders) {
     EXPECT_EQ(std::wstring(allocated, automatic), expected);
     EXPECT_EQ(SCardFreeMemory(context_, allocated), SCARD_S_SUCCESS);
 
+    // Without a context, as WinSCard allows.
+    buffer.assign(buffer.size(), L'x');
+    length = static_cast<DWORD>(buffer.size());
+    ASSERT_EQ(SCardListReadersW(0, nullptr, buffer.data(), &length), SCARD_S_SUCCESS);
+    EXPECT_EQ(buffer.substr(0, length), expected);
+
     char ansi[128] = {};
     DWORD ansiLength = sizeof ansi;
     ASSERT_EQ(SCardListReadersA(context_, nullptr, ansi, &ansiLength), SCARD_S_SUCCESS);

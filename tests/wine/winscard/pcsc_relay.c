@@ -29,11 +29,9 @@ int32_t relay_cancel(uint64_t context) {
     return Result(SCardCancel((SCARDCONTEXT)context));
 }
 
-int32_t relay_list_readers(uint64_t context, char** names, uint32_t* length) {
-    *names = NULL;
-    *length = 0;
+static int32_t ListReaders(SCARDCONTEXT context, char** names, uint32_t* length) {
     DWORD size = 0;
-    LONG result = SCardListReaders((SCARDCONTEXT)context, NULL, NULL, &size);
+    LONG result = SCardListReaders(context, NULL, NULL, &size);
     if (result != SCARD_S_SUCCESS) return Result(result);
     /* A reader that comes between the two calls makes the second one fail with
      * SCARD_E_INSUFFICIENT_BUFFER: ask again then. */
@@ -41,7 +39,7 @@ int32_t relay_list_readers(uint64_t context, char** names, uint32_t* length) {
         char* buffer = malloc(size);
         if (buffer == NULL) return Result(SCARD_E_NO_MEMORY);
         DWORD got = size;
-        result = SCardListReaders((SCARDCONTEXT)context, NULL, buffer, &got);
+        result = SCardListReaders(context, NULL, buffer, &got);
         if (result == SCARD_S_SUCCESS) {
             *names = buffer;
             *length = (uint32_t)got;
@@ -52,6 +50,19 @@ int32_t relay_list_readers(uint64_t context, char** names, uint32_t* length) {
         size = got > size ? got : size * 2;
     }
     return Result(result);
+}
+
+int32_t relay_list_readers(uint64_t context, char** names, uint32_t* length) {
+    *names = NULL;
+    *length = 0;
+    if (context != 0) return ListReaders((SCARDCONTEXT)context, names, length);
+    /* WinSCard lists without a context too; pcsc-lite needs one. */
+    SCARDCONTEXT own = 0;
+    const LONG result = SCardEstablishContext(SCARD_SCOPE_USER, NULL, NULL, &own);
+    if (result != SCARD_S_SUCCESS) return Result(result);
+    const int32_t listed = ListReaders(own, names, length);
+    SCardReleaseContext(own);
+    return listed;
 }
 
 int32_t relay_connect(uint64_t context, const char* reader, uint32_t share, uint32_t protocols,
@@ -89,7 +100,7 @@ int32_t relay_status(uint64_t card, char** names, uint32_t* length, uint32_t* st
                      uint32_t* protocol, uint8_t* atr, uint32_t* atrLength) {
     *names = NULL;
     *length = 0;
-    char* buffer = malloc(MAX_READERNAME + 2);
+    char* buffer = malloc(MAX_READERNAME + 3); /* room for two more zeros */
     if (buffer == NULL) return Result(SCARD_E_NO_MEMORY);
     DWORD nameLength = MAX_READERNAME + 1;
     DWORD cardState = 0;

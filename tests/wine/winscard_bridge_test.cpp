@@ -144,6 +144,13 @@ TEST_F(WinscardBridge, ConnectsTransmitsAndReportsTheCard) {
     EXPECT_EQ(std::string(ansiName), ReaderA(0));
     EXPECT_EQ(SCardFreeMemory(context_, ansiName), SCARD_S_SUCCESS);
 
+    // A reconnect that resets the token keeps the protocol.
+    DWORD again = 0;
+    EXPECT_EQ(SCardReconnect(card, SCARD_SHARE_SHARED, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1,
+                             SCARD_RESET_CARD, &again),
+              SCARD_S_SUCCESS);
+    EXPECT_EQ(again, protocol);
+
     EXPECT_EQ(SCardDisconnect(card, SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
 
     EXPECT_EQ(SCardConnectA(context_, ReaderA(1).c_str(), SCARD_SHARE_SHARED,

@@ -157,22 +157,6 @@ int32_t relay_get_status_change(uint64_t context, uint32_t timeout, RelayReaderS
     return Result(result);
 }
 
-int32_t relay_control(uint64_t card, uint32_t code, const void* send, uint32_t sendLength,
-                      void* receive, uint32_t receiveLength, uint32_t* returned) {
-    DWORD got = 0;
-    const LONG result =
-        SCardControl((SCARDHANDLE)card, code, send, sendLength, receive, receiveLength, &got);
-    *returned = (uint32_t)got;
-    return Result(result);
-}
-
-int32_t relay_get_attrib(uint64_t card, uint32_t id, uint8_t* attribute, uint32_t* length) {
-    DWORD size = *length;
-    const LONG result = SCardGetAttrib((SCARDHANDLE)card, id, attribute, &size);
-    *length = (uint32_t)size;
-    return Result(result);
-}
-
 void relay_free(void* memory) {
     free(memory);
 }

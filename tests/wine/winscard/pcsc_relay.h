@@ -48,9 +48,6 @@ int32_t relay_transmit(uint64_t card, uint32_t protocol, const uint8_t* send, ui
                        uint8_t* receive, uint32_t* receiveLength);
 int32_t relay_get_status_change(uint64_t context, uint32_t timeout, RelayReaderState* states,
                                 uint32_t count);
-int32_t relay_control(uint64_t card, uint32_t code, const void* send, uint32_t sendLength,
-                      void* receive, uint32_t receiveLength, uint32_t* returned);
-int32_t relay_get_attrib(uint64_t card, uint32_t id, uint8_t* attribute, uint32_t* length);
 void relay_free(void* memory);
 
 #ifdef __cplusplus

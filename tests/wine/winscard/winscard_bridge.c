@@ -337,34 +337,3 @@ LONG WINAPI bridge_SCardTransmit(SCARDHANDLE card, LPCSCARD_IO_REQUEST sendPci, 
     }
     return result;
 }
-
-LONG WINAPI bridge_SCardControl(SCARDHANDLE card, DWORD code, LPCVOID send, DWORD sendLength,
-                                LPVOID receive, DWORD receiveLength, LPDWORD returned) {
-    uint32_t got = 0;
-    const LONG result = relay_control(card, code, send, sendLength, receive, receiveLength, &got);
-    if (returned != NULL) *returned = got;
-    return result;
-}
-
-LONG WINAPI bridge_SCardGetAttrib(SCARDHANDLE card, DWORD id, LPBYTE attribute, LPDWORD length) {
-    if (length == NULL) return SCARD_E_INVALID_PARAMETER;
-    if (*length == SCARD_AUTOALLOCATE && attribute != NULL) {
-        uint32_t size = 0;
-        LONG result = relay_get_attrib(card, id, NULL, &size);
-        if (result != SCARD_S_SUCCESS) return result;
-        BYTE* block = HeapAlloc(GetProcessHeap(), 0, size ? size : 1);
-        if (block == NULL) return SCARD_E_NO_MEMORY;
-        result = relay_get_attrib(card, id, block, &size);
-        if (result != SCARD_S_SUCCESS) {
-            HeapFree(GetProcessHeap(), 0, block);
-            return result;
-        }
-        *(BYTE**)attribute = block;
-        *length = size;
-        return SCARD_S_SUCCESS;
-    }
-    uint32_t size = attribute != NULL ? *length : 0;
-    const LONG result = relay_get_attrib(card, id, attribute, &size);
-    *length = size;
-    return result;
-}

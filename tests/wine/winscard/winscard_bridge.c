@@ -60,15 +60,11 @@ static char* WideToCodePage(UINT codePage, const WCHAR* text, int count, DWORD* 
 
 /* An ANSI name as UTF-8, which pcsc-lite's names are. */
 static char* AnsiToUtf8(const char* text) {
-    DWORD count = 0;
-    WCHAR* wide = NULL;
     const int needed = MultiByteToWideChar(CP_ACP, 0, text, -1, NULL, 0);
-    if (needed > 0 && (wide = malloc(needed * sizeof(WCHAR))) != NULL) {
-        MultiByteToWideChar(CP_ACP, 0, text, -1, wide, needed);
-        count = (DWORD)needed;
-    }
+    WCHAR* wide = needed > 0 ? malloc(needed * sizeof(WCHAR)) : NULL;
     if (wide == NULL) return NULL;
-    char* utf8 = WideToCodePage(CP_UTF8, wide, (int)count, NULL);
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide, needed);
+    char* utf8 = WideToCodePage(CP_UTF8, wide, needed, NULL);
     free(wide);
     return utf8;
 }

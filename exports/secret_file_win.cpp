@@ -5,7 +5,9 @@
 namespace {
 
 std::string Failure(const std::string& what, const std::string& path) {
-    return "cannot " + what + " " + path + ": system error " + std::to_string(GetLastError());
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_EXISTS) return "cannot " + what + " " + path + ": File exists";
+    return "cannot " + what + " " + path + ": system error " + std::to_string(code);
 }
 
 HANDLE AsHandle(intptr_t handle) {

@@ -1,6 +1,7 @@
 #include "exports/azure_csv_reader.h"
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "seeds/base32.h"
@@ -101,6 +102,7 @@ bool ParseAzureCsv(const std::string& text, std::vector<TokenRecord>& tokens, st
     std::string line;
     int number = 0;
     bool header = false;
+    std::map<std::string, int> lineOfSerial;
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -119,6 +121,16 @@ bool ParseAzureCsv(const std::string& text, std::vector<TokenRecord>& tokens, st
         std::string problem;
         if (!ParseRow(line, token, problem)) {
             error = "line " + std::to_string(number) + ": " + problem;
+            tokens.clear();
+            return false;
+        }
+        // A token burnt twice has two rows, and only the last seed is in the token: which row
+        // counts is the operator's call, not the export's.
+        const auto [earlier, isNew] = lineOfSerial.emplace(token.serial, number);
+        if (!isNew) {
+            error = "line " + std::to_string(number) + ": serial number " + token.serial +
+                    " is on line " + std::to_string(earlier->second) +
+                    " too (a token burnt twice? keep the row of its last burn)";
             tokens.clear();
             return false;
         }

@@ -72,6 +72,7 @@ TEST(AzureCsvReader, RefusesMalformedFilesNamingTheLine) {
         {kHeader + "u,1,GEZDGNBVGY3TQOJQ,45,Tamrek,K710\r\n", "line 2: the time interval is '45'"},
         {kHeader + "u,1,GEZDGNBVGY3TQOJQ, 30,Tamrek,K710\r\n", "time interval is ' 30'"},
         {kHeader + "u,\"1,2\",GEZDGNBVGY3TQOJQ,30,Tamrek,K710\r\n", "line 2: quoted fields"},
+        {kHeader + good + good, "line 3: serial number 4172021000001 is on line 2 too"},
         {kHeader + "\r\n" + good + "u,1\x1b[2J,GEZDGNBVGY3TQOJQ,30,Tamrek,K710\r\n",
          "line 4: the row holds a control character"},
     };

@@ -29,7 +29,7 @@ class PskcWriter {
 
   private:
     std::string EncryptionHead(const Bytes& salt, const Bytes& encryptedMacKey) const;
-    // Base64 of a fresh IV followed by the AES-128-CBC encipherment of plain.
+    // A fresh IV followed by the AES-128-CBC encipherment of plain.
     bool Encrypt(const Bytes& plain, Bytes& ivAndCipher) const;
     std::string SecretElement(const Bytes& secret, std::string& error) const;
 

@@ -9,7 +9,7 @@ const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
 // Length of the well-formed UTF-8 sequence at text[i] (1 to 4), or 0 when it is broken:
 // a stray continuation byte, a truncated sequence, an overlong form, a surrogate or a code point
-// beyond U+10FFFF.
+// beyond U+10FFFF. U+FFFE and U+FFFF count as broken too: XML 1.0 has no place for them.
 size_t SequenceLength(const std::string& text, size_t i) {
     const uint8_t lead = uint8_t(text[i]);
     if (lead < 0x80) return 1;
@@ -31,12 +31,13 @@ size_t SequenceLength(const std::string& text, size_t i) {
         if ((next & 0xC0) != 0x80) return 0;
         cp = (cp << 6) | (next & 0x3F);
     }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE ||
+        cp == 0xFFFF)
+        return 0;
     return length;
 }
 
-// Walks the text sequence by sequence; escape(c, out) handles single bytes below 0x80 and says
-// whether it did.
+// Walks the text sequence by sequence; escape(c, out) writes each byte below 0x80.
 template <typename Escape>
 std::string Escaped(const std::string& text, Escape escape) {
     std::string out;

@@ -28,6 +28,9 @@ TEST(TextEscape, HostileTextsStayInsideTheirElementOrString) {
         {"a\x80z", "a\xEF\xBF\xBDz", "a\xEF\xBF\xBDz"},
         {"\xC3", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
         {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        // U+FFFF is no XML character.
+        {"x\xEF\xBF\xBF", "x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
+         "x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(XmlEscaped(c.text), c.xml) << c.text;

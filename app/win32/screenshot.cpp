@@ -86,7 +86,8 @@ int wmain(int argc, wchar_t** argv) {
             window.ListInsertColumn(IDC_LOG_LIST, 1, u"State", 180);
             window.ComboInsert(IDC_READERS, 0, u"ACS ACR122U PICC Interface 00 00");
             window.Show();
-            PumpFor(1000);  // painted
+            SetCursorPos(0, 0);  // no hover on the picture
+            PumpFor(1000);       // painted
             if (SaveWindow(window.Handle(), FromWide(argv[1], wcslen(argv[1])))) status = 0;
             window.Destroy();
         }

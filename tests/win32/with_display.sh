@@ -1,7 +1,7 @@
 #!/bin/sh
-# Runs a Windows test program under Wine on a virtual X display of its own, for the tests of the
-# window. The prefix is these tests' own: its Wine server and desktop process end with each run
-# (persistence 0, waited for), before the display goes.
+# Runs a Windows program under Wine on a virtual X display of its own, for the tests of the
+# window. The prefix is these tests' own (display_prefix.sh): its Wine server and desktop process
+# end with each run (persistence 0, waited for), before the display goes.
 #   with_display.sh WINEPREFIX WINE64 PROGRAM [ARGS...]
 set -eu
 prefix=$1 wine=$2

@@ -5,6 +5,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "app/win32/modal_dialog.h"
@@ -149,6 +151,45 @@ TEST_F(ModalDialogs, KeyDialogLogicWorksOnItsFieldAndKeepsItOpenUntilItEndsIt) {
     EXPECT_EQ(window_.RunModalDialog(IDD_INPUT_CUSTOMER_KEY, &logic), IDOK);
     EXPECT_EQ(logic.presses, 2);
     EXPECT_EQ(window_.RunModalDialog(4242, nullptr), IDCANCEL);  // no such template
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModalDialogs, AppMessageBoxAndOpenFileDialogBelongToTheWindow) {
+    // From a background thread as well: both run on the UI thread, owned by the main window.
+    struct Seen {
+        HWND owner = nullptr;
+        DWORD thread = 0;
+    };
+    Seen box, open;
+    RepeatInModalLoop([&] {
+        HWND found = FindTopLevel("TamrekOndrel");
+        if (!found) return false;
+        box = {GetWindow(found, GW_OWNER), GetWindowThreadProcessId(found, nullptr)};
+        PostMessageW(found, WM_COMMAND, IDOK, 0);
+        return true;
+    });
+    std::atomic<bool> done{false};
+    std::thread burn([&] {
+        window_.AppMessageBox(u"Seed too short");
+        done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
+    burn.join();
+    EXPECT_EQ(box.owner, window_.Handle());
+    EXPECT_EQ(box.thread, GetCurrentThreadId());
+
+    RepeatInModalLoop([&] {
+        HWND found = FindTopLevel("Open", GetCurrentThreadId());
+        if (!found) return false;
+        open = {GetWindow(found, GW_OWNER), GetWindowThreadProcessId(found, nullptr)};
+        PostMessageW(found, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
+    EXPECT_EQ(window_.OpenFileDialog(u"Txt Files (*.txt)|*.txt|All Files (*.*)|*.*||"), u"");
+    EXPECT_EQ(open.owner, window_.Handle());
 }
 
 }  // namespace

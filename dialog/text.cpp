@@ -69,6 +69,30 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     return out;
 }
 
+size_t IncompleteUtf8Tail(std::string_view text) {
+    for (size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        const uint8_t lead = uint8_t(text[text.size() - back]);
+        if ((lead & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                              : lead >= 0xE0 && lead <= 0xEF ? 3
+                              : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                             : 0;
+        if (length <= back) return 0;
+        // The second byte's range narrows for these leads (no overlong forms, no surrogates).
+        if (back >= 2) {
+            const uint8_t second = uint8_t(text[text.size() - back + 1]);
+            const bool fits = lead == 0xE0   ? second >= 0xA0
+                              : lead == 0xED ? second <= 0x9F
+                              : lead == 0xF0 ? second >= 0x90
+                              : lead == 0xF4 ? second <= 0x8F
+                                             : true;
+            if (!fits) return 0;
+        }
+        return back;
+    }
+    return 0;
+}
+
 std::string Utf16ToUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -7,6 +7,9 @@
 
 // UTF-8 to UTF-16; every byte that starts no valid sequence becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
+// The number of bytes at the end of text that start a UTF-8 sequence without finishing it (a
+// decoder fed piece by piece would wait for the rest); 0 when text ends on a whole sequence.
+size_t IncompleteUtf8Tail(std::string_view text);
 // UTF-16 to UTF-8; an unpaired surrogate becomes "?".
 std::string Utf16ToUtf8(std::u16string_view text);
 // Latin-1 to UTF-16, byte by byte.

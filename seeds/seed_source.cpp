@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "dialog/lock_serving_window.h"
@@ -51,7 +53,7 @@ const char* const kLibraryLoadFailed = "Failed to load dynamic library!";
 // elsewhere). Every such encoding keeps ASCII as it is, so an ASCII serial is widened byte by
 // byte. Every other serial is widened on its own, as by a fresh decoder: a byte-order mark is kept
 // (it is part of the first serial of a file that starts with one), and a sequence cut off at a
-// serial's end does not run on into the next one.
+// serial's end is dropped rather than run on into the next one.
 class SerialWidener {
   public:
     std::u16string Widen(std::string_view serial) {
@@ -61,7 +63,7 @@ class SerialWidener {
 #ifdef _WIN32
         return AnsiToWide(std::string(serial).c_str());
 #else
-        return Utf8ToUtf16(serial);
+        return Utf8ToUtf16(serial.substr(0, serial.size() - IncompleteUtf8Tail(serial)));
 #endif
     }
 };
@@ -143,6 +145,9 @@ std::u16string SeedTextToHex(const char* seedText) {
 
 bool LoadSeedFile(const std::u16string& path) {
     if (path.empty()) return false;
+    // A folder opens as a stream on some systems, but is no file to read.
+    std::error_code error;
+    if (std::filesystem::is_directory(PathFromText(path), error)) return false;
     std::ifstream file(PathFromText(path), std::ios::binary);
     if (!file.is_open()) return false;
 

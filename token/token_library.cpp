@@ -1,6 +1,7 @@
 #include "token/token_library.h"
 
 #include <optional>
+#include <string_view>
 
 #include "dialog/text.h"
 #include "token/ansi_text.h"
@@ -35,7 +36,10 @@ std::u16string FromAnsi(const char* text) {
 #ifdef _WIN32
     return AnsiToWide(text);
 #else
-    return Utf8ToUtf16(text);
+    // As the locale's 8-bit conversion has always done: a leading byte-order mark goes.
+    std::string_view bytes(text);
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    return Utf8ToUtf16(bytes);
 #endif
 }
 

@@ -28,7 +28,7 @@ QList<QStringList> CsvRows() {
     if (!file.open(QIODevice::ReadOnly)) return {};
     QList<QStringList> rows;
     const QList<QByteArray> lines = file.readAll().split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i)
+    for (size_t i = 1; i < lines.size(); ++i)
         if (!lines[i].isEmpty()) rows << QString::fromLatin1(lines[i].trimmed()).split(',');
     return rows;
 }

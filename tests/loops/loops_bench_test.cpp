@@ -10,6 +10,7 @@
 #include "tests/support/fake_window.h"
 #include "tests/support/token_bench.h"
 #include "token/token_library.h"
+#include "dialog/text.h"
 
 namespace {
 
@@ -32,20 +33,20 @@ class LoopsOnTheBench : public ::testing::Test {
         StopLoops(d.dlg);
         g_tokenApi = {};
         UnloadTokenLibrary(library);
-        g_readerName.Set(QString());
+        g_readerName.Set(std::u16string());
     }
     // Selects the bench reader by index (its entry, wherever the list put it) and connects.
     void ConnectTo(int reader) {
-        const QString name = QString::fromStdString(bench.ReaderNames().at(reader));
+        const std::u16string name = Utf8ToUtf16(bench.ReaderNames().at(reader));
         int entry = -1;
         for (int i = 0; i < d.ui.ComboCount(IDC_READERS); ++i)
             if (d.ui.ComboText(IDC_READERS, i) == name) entry = i;
-        ASSERT_NE(entry, -1) << name.toStdString();
+        ASSERT_NE(entry, -1) << Utf16ToUtf8(name);
         d.ui.SelectComboEntry(IDC_READERS, entry);
         OnConnect(d.dlg);
     }
     // The serial and a clock shown: the read step sets the clock just after the serial.
-    bool SerialShown(const QString& serial, std::chrono::milliseconds limit = 3s) {
+    bool SerialShown(const std::u16string& serial, std::chrono::milliseconds limit = 3s) {
         return WaitFor(
             [&] { return d.state.m_strSerial.Get() == serial && !d.state.m_strTime.IsEmpty(); },
             limit);
@@ -64,7 +65,7 @@ TEST_F(LoopsOnTheBench, ReadsEachPlacementOnceAndClearsWhenLifted) {
     TokenSimulator* token = bench.StartSimulator(0, {"--serial", "2100000042"});
     ASSERT_NE(token, nullptr);
     ConnectTo(0);
-    EXPECT_EQ(d.ui.messages(), QStringList{"Successful operation!"});
+    EXPECT_EQ(d.ui.messages(), Texts{"Successful operation!"});
 
     for (int placement = 1; placement <= 3; ++placement) {
         SCOPED_TRACE(placement);
@@ -89,7 +90,7 @@ TEST_F(LoopsOnTheBench, ConnectMovesTheWatchToTheOtherReader) {
     ASSERT_TRUE(SerialShown("2100000001"));
 
     ConnectTo(1);
-    EXPECT_EQ(d.ui.messages(), QStringList(2, "Successful operation!"));
+    EXPECT_EQ(d.ui.messages(), Texts(2, u"Successful operation!"));
     ASSERT_TRUE(SerialShown("2100000002"));
     // The old loop is gone: a new placement on the first reader goes unread.
     const uint64_t firstReads = first->Counter("read");

@@ -16,6 +16,12 @@
 // A list of texts, as the message boxes, the combo box and a list row hold them.
 using Texts = std::vector<std::u16string>;
 
+inline bool Contains(const Texts& texts, const std::u16string& text) {
+    for (const std::u16string& t : texts)
+        if (t == text) return true;
+    return false;
+}
+
 class FakeWindow : public WindowOps {
 public:
     struct Control {

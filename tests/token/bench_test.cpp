@@ -3,6 +3,7 @@
 
 #include "tests/support/token_bench.h"
 #include "token/reader_access.h"
+#include "dialog/text.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ TEST(TokenBenchTest, ALaidOnTokenIsSeenAgainAfterTheDaemonRestartsWithOtherReade
     ASSERT_TRUE(bench.WaitCard(0, true));
 
     ASSERT_TRUE(bench.RestartDaemon({"Ondrel Bench A", "Ondrel Bench B"})) << bench.LastError();
-    QString text;
+    std::u16string text;
     ASSERT_EQ(ListReaders(text), 0);
     EXPECT_EQ(text.count("[E]"), 4);
     EXPECT_TRUE(bench.WaitCard(0, true)) << "the simulator reconnects by itself";
@@ -38,7 +39,7 @@ TEST(TokenBenchTest, ReadersOfDifferentLinesHoldTheirOwnTokens) {
     ASSERT_TRUE(bench.WaitCard(3, true));
     std::vector<std::string> names = bench.ReaderNames();
     for (int reader : {0, 1, 2, 3}) {
-        bool present = ConnectReader(QString::fromStdString(names[reader])) != -1;
+        bool present = ConnectReader(Utf8ToUtf16(names[reader])) != -1;
         ReleaseReader();
         EXPECT_EQ(present, reader == 0 || reader == 3) << names[reader];
     }

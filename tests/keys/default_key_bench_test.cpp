@@ -28,7 +28,7 @@ TEST(DefaultCustomerKeyOnToken, DerivedKeyVerifiesAgainstAFactoryToken) {
     EXPECT_EQ(CallCardVerify(reader, key), 0);
     // And a key that differs in one digit does not.
     std::u16string wrong = key;
-    wrong[0] = wrong[0] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    wrong[0] = wrong[0] == u'0' ? u'1' : u'0';
     EXPECT_NE(CallCardVerify(reader, wrong), 0);
 
     g_tokenApi = {};

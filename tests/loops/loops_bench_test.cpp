@@ -65,14 +65,14 @@ TEST_F(LoopsOnTheBench, ReadsEachPlacementOnceAndClearsWhenLifted) {
     TokenSimulator* token = bench.StartSimulator(0, {"--serial", "2100000042"});
     ASSERT_NE(token, nullptr);
     ConnectTo(0);
-    EXPECT_EQ(d.ui.messages(), Texts{"Successful operation!"});
+    EXPECT_EQ(d.ui.messages(), Texts{u"Successful operation!"});
 
     for (int placement = 1; placement <= 3; ++placement) {
         SCOPED_TRACE(placement);
         ASSERT_TRUE(token->Place());
         ASSERT_TRUE(bench.WaitCard(0, true));
         const auto seen = Clock::now();
-        ASSERT_TRUE(SerialShown("2100000042"));
+        ASSERT_TRUE(SerialShown(u"2100000042"));
         EXPECT_LT(Clock::now() - seen, 1s);
         std::this_thread::sleep_for(300ms);  // several passes with the token on
         EXPECT_EQ(token->Counter("read"), uint64_t(placement));
@@ -87,34 +87,34 @@ TEST_F(LoopsOnTheBench, ConnectMovesTheWatchToTheOtherReader) {
     TokenSimulator* second = bench.StartSimulator(1, {"--serial", "2100000002", "--placed"});
     ASSERT_TRUE(first && second);
     ConnectTo(0);
-    ASSERT_TRUE(SerialShown("2100000001"));
+    ASSERT_TRUE(SerialShown(u"2100000001"));
 
     ConnectTo(1);
     EXPECT_EQ(d.ui.messages(), Texts(2, u"Successful operation!"));
-    ASSERT_TRUE(SerialShown("2100000002"));
+    ASSERT_TRUE(SerialShown(u"2100000002"));
     // The old loop is gone: a new placement on the first reader goes unread.
     const uint64_t firstReads = first->Counter("read");
     ASSERT_TRUE(first->Lift());
     ASSERT_TRUE(first->Place());
     std::this_thread::sleep_for(400ms);
     EXPECT_EQ(first->Counter("read"), firstReads);
-    EXPECT_EQ(d.state.m_strSerial.Get(), "2100000002");
+    EXPECT_EQ(d.state.m_strSerial.Get(), u"2100000002");
 
     // Without a selection Connect only warns; the loop goes on with the second reader.
     d.ui.SelectComboEntry(IDC_READERS, -1);
     OnConnect(d.dlg);
-    EXPECT_EQ(d.ui.messages().last(), "Please select a card reader!");
+    EXPECT_EQ(d.ui.messages().back(), u"Please select a card reader!");
     ASSERT_TRUE(second->Lift());
     EXPECT_TRUE(DisplayCleared());
     ASSERT_TRUE(second->Place());
-    EXPECT_TRUE(SerialShown("2100000002"));
+    EXPECT_TRUE(SerialShown(u"2100000002"));
 }
 
 TEST_F(LoopsOnTheBench, ReaderListFollowsTheDaemonGoingAndComingBack) {
     TokenSimulator* token = bench.StartSimulator(0, {"--serial", "2100000042", "--placed"});
     ASSERT_NE(token, nullptr);
     ConnectTo(0);
-    ASSERT_TRUE(SerialShown("2100000042"));
+    ASSERT_TRUE(SerialShown(u"2100000042"));
 
     bench.StopDaemon();
     EXPECT_TRUE(WaitFor([&] { return d.ui.ComboCount(IDC_READERS) == 0; }));
@@ -123,7 +123,7 @@ TEST_F(LoopsOnTheBench, ReaderListFollowsTheDaemonGoingAndComingBack) {
     ASSERT_TRUE(bench.RestartDaemon({"Ondrel Bench A"})) << bench.LastError();
     EXPECT_TRUE(WaitFor([&] { return d.ui.ComboCount(IDC_READERS) == 2; }, 5s));
     // The watch loop kept the reader's name and reads the token again on its own.
-    EXPECT_TRUE(SerialShown("2100000042", 5s));
+    EXPECT_TRUE(SerialShown(u"2100000042", 5s));
 }
 
 }  // namespace

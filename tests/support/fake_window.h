@@ -16,6 +16,13 @@
 // A list of texts, as the message boxes, the combo box and a list row hold them.
 using Texts = std::vector<std::u16string>;
 
+// The texts one after the other, separated by separator (for failure messages).
+inline std::u16string Join(const Texts& texts, const std::u16string& separator) {
+    std::u16string joined;
+    for (size_t i = 0; i < texts.size(); ++i) joined += (i ? separator : u"") + texts[i];
+    return joined;
+}
+
 inline bool Contains(const Texts& texts, const std::u16string& text) {
     for (const std::u16string& t : texts)
         if (t == text) return true;

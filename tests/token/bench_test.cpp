@@ -17,7 +17,10 @@ TEST(TokenBenchTest, ALaidOnTokenIsSeenAgainAfterTheDaemonRestartsWithOtherReade
     ASSERT_TRUE(bench.RestartDaemon({"Ondrel Bench A", "Ondrel Bench B"})) << bench.LastError();
     std::u16string text;
     ASSERT_EQ(ListReaders(text), 0);
-    EXPECT_EQ(text.count("[E]"), 4);
+    size_t markers = 0;
+    for (size_t at = text.find(u"[E]"); at != std::u16string::npos; at = text.find(u"[E]", at + 1))
+        ++markers;
+    EXPECT_EQ(markers, 4u);
     EXPECT_TRUE(bench.WaitCard(0, true)) << "the simulator reconnects by itself";
     EXPECT_GE(token->Counter("connects"), 2u);
 

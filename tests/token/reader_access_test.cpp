@@ -61,7 +61,7 @@ TEST_F(ReaderAccessTest, ConnectingNeedsAKnownReaderWithATokenOnIt) {
 
     EXPECT_EQ(ConnectReader(Name(0)), -1) << "no token yet";
     ReleaseReader();
-    EXPECT_EQ(ConnectReader("Ondrel Bench Z 00 00"), -1);
+    EXPECT_EQ(ConnectReader(u"Ondrel Bench Z 00 00"), -1);
     ReleaseReader();
 
     ASSERT_TRUE(token->Place());
@@ -106,7 +106,7 @@ TEST_F(ReaderAccessTest, KeepsItsContextsAndOutlivesADaemonRestart) {
     ASSERT_TRUE(bench_.RestartDaemon({"Ondrel Bench B"})) << bench_.LastError();
     text.clear();
     EXPECT_EQ(ListReaders(text), 0);
-    EXPECT_EQ(text, "Ondrel Bench B 00 00[E]Ondrel Bench B 00 01[E]");
+    EXPECT_EQ(text, u"Ondrel Bench B 00 00[E]Ondrel Bench B 00 01[E]");
     ASSERT_TRUE(bench_.WaitCard(0, true));
     EXPECT_NE(ConnectReader(Name(0)), -1);
     ReleaseReader();

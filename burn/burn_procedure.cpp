@@ -5,11 +5,13 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string>
 
 #include "burn/burn_records.h"
 #include "burn/seed_lookup.h"
 #include "burn/serial_check.h"
 #include "burn/token_messages.h"
+#include "dialog/text.h"
 #include "keys/customer_key.h"
 #include "res/resource.h"
 #include "seeds/base32.h"
@@ -29,11 +31,11 @@ constexpr int kSerialBufferSize = 32;
 // The working data of one attempt.
 struct Attempt {
     std::time_t time = std::time(nullptr);  // taken first thing
-    QString serial;                         // the token's serial number at the start
+    std::u16string serial;                  // the token's serial number at the start
     char narrowSerial[kSerialBufferSize] = {};
     uint8_t seed[kMaxSeedBytes] = {};
     int seedLength = 0;
-    QString failure;  // the message that ended the attempt
+    std::u16string failure;  // the message that ended the attempt
     int result = -1;
 
     ~Attempt() {
@@ -41,22 +43,22 @@ struct Attempt {
         volatile uint8_t* bytes = seed;
         for (int i = 0; i < kMaxSeedBytes; ++i) bytes[i] = 0;
     }
-    bool Succeeded() const { return failure.isEmpty() && result == 0; }
+    bool Succeeded() const { return failure.empty() && result == 0; }
 };
 
 // The serial as the library, the seed library and the log line take it: 8-bit, at most 31 bytes.
 void FillNarrowSerial(Attempt& attempt) {
-    const QByteArray narrow = ToAnsi(PrintableSerial(attempt.serial));
-    std::memcpy(attempt.narrowSerial, narrow.constData(),
+    const std::string narrow = ToAnsi(PrintableSerial(attempt.serial));
+    std::memcpy(attempt.narrowSerial, narrow.data(),
                 std::min<size_t>(size_t(narrow.size()), kSerialBufferSize - 1));
 }
 
 // From the typed seed to the seed bytes, under the seed lock, which the seed-file command also
 // takes. Nothing here waits for the window.
-void ChooseSeed(Attempt& attempt, const QString& seedField) {
+void ChooseSeed(Attempt& attempt, const std::u16string& seedField) {
     std::lock_guard<std::mutex> seeds(g_seedLock);
-    const QString typed = NormaliseTypedSeed(seedField);
-    if (typed.size() >= kMinTypedSeedLength) {
+    const std::u16string typed = NormaliseTypedSeed(seedField);
+    if (typed.size() >= size_t(kMinTypedSeedLength)) {
         // The field may have changed since it was armed: it is checked again.
         const TypedSeedVerdict verdict = CheckTypedSeed(typed);
         if (verdict != TypedSeedVerdict::kOk) {
@@ -66,14 +68,14 @@ void ChooseSeed(Attempt& attempt, const QString& seedField) {
         // Decoded in memory, never written to disk: the map then holds this token's seed only.
         g_seedSource = kSeedSourceMap;
         g_seedMap.clear();
-        g_seedMap[attempt.serial.toStdU16String()] = TypedSeedHex(typed);
+        g_seedMap[attempt.serial] = TypedSeedHex(typed);
     }
-    if (attempt.serial.isEmpty()) {
-        attempt.failure = QStringLiteral("No card detected!");
+    if (attempt.serial.empty()) {
+        attempt.failure = u"No card detected!";
         return;
     }
     if (!IsRecordSafeSerial(attempt.serial)) {
-        attempt.failure = QStringLiteral("Invalid serial number!");
+        attempt.failure = u"Invalid serial number!";
         return;
     }
     attempt.failure =
@@ -83,8 +85,8 @@ void ChooseSeed(Attempt& attempt, const QString& seedField) {
 // CardVerify and CardBurnSeed as one pair under the token lock: no other call may come between
 // them, since the token ends its session at the next challenge.
 void WriteSeed(Attempt& attempt) {
-    const QString reader = g_readerName.Get();
-    const QString key = g_customerKey.Get();
+    const std::u16string reader = g_readerName.Get();
+    const std::u16string key = g_customerKey.Get();
     std::lock_guard<std::mutex> token(g_tokenLock);
     attempt.result = CallCardVerify(reader, key);
     if (attempt.result != 0) {
@@ -92,7 +94,7 @@ void WriteSeed(Attempt& attempt) {
         return;
     }
     attempt.result = CallCardBurnSeed(reader, key, attempt.seed, attempt.seedLength);
-    if (attempt.result != 0) attempt.failure = QStringLiteral("CardBurnSeed failed!");
+    if (attempt.result != 0) attempt.failure = u"CardBurnSeed failed!";
 }
 
 // Every attempt disarms, is counted and leaves a list row and a log line; a success also the CSV
@@ -106,7 +108,7 @@ void RecordAttempt(Dialog& dlg, const Attempt& attempt) {
     AddLogRow(dlg, PrintableSerial(attempt.serial), success);
     if (success) {
         const std::string secret = Base32Encode(attempt.seed, size_t(attempt.seedLength));
-        AppendCsvRowIfTicked(dlg, attempt.serial, QString::fromStdString(secret));
+        AppendCsvRowIfTicked(dlg, attempt.serial, Latin1ToUtf16(secret));
         if (dlg.ui.IsChecked(IDC_RANDOM_AFTER_BURN)) OnRandomSeed(dlg);
         ++g_successCount;
     } else {
@@ -123,12 +125,12 @@ void RecordAttempt(Dialog& dlg, const Attempt& attempt) {
 
 void BurnCurrentToken(Dialog& dlg) {
     Attempt attempt;
-    const QString seedField = dlg.ui.GetText(IDC_SEED);
+    const std::u16string seedField = dlg.ui.GetText(IDC_SEED);
     attempt.serial = dlg.state.m_strSerial.Get();
     FillNarrowSerial(attempt);
     ChooseSeed(attempt, seedField);
-    if (attempt.failure.isEmpty()) WriteSeed(attempt);
+    if (attempt.failure.empty()) WriteSeed(attempt);
     // Shown before the records, after every lock is given back: the loop waits for the operator.
-    if (!attempt.failure.isEmpty()) dlg.ui.MessageBox(attempt.failure);
+    if (!attempt.failure.empty()) dlg.ui.MessageBox(attempt.failure);
     RecordAttempt(dlg, attempt);
 }

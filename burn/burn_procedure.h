@@ -1,7 +1,6 @@
 // Arming a burn and the burn procedure.
 #pragma once
 
-#include <QString>
 #include <atomic>
 #include <cstdint>
 
@@ -12,8 +11,8 @@ extern std::atomic<int32_t> g_successCount;
 extern std::atomic<int32_t> g_failCount;
 
 // Texts of button 1015: idle and armed.
-inline const QString kBurnButtonIdle = QStringLiteral("🔥 BURN SEED");
-inline const QString kBurnButtonArmed = QStringLiteral("Stop");
+inline constexpr char16_t kBurnButtonIdle[] = u"🔥 BURN SEED";
+inline constexpr char16_t kBurnButtonArmed[] = u"Stop";
 // How long button 1015 stays disabled after a press.
 inline constexpr int kBurnButtonPauseMs = 500;
 

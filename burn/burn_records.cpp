@@ -1,13 +1,10 @@
 #include "burn/burn_records.h"
 
-#include <QStringList>
-
 #include "res/resource.h"
 
-void AddLogRow(Dialog& dlg, const QString& serial, bool success) {
-    const QString state =
-        success ? QStringLiteral("Successful operation") : QStringLiteral("Operation failed");
-    dlg.ui.ListInsertRow(IDC_LOG_LIST, 0, QStringList{serial, state});
+void AddLogRow(Dialog& dlg, const std::u16string& serial, bool success) {
+    const std::u16string state = success ? u"Successful operation" : u"Operation failed";
+    dlg.ui.ListInsertRow(IDC_LOG_LIST, 0, {serial, state});
 }
 
 std::string ModelForSerial(const std::string& serial) {

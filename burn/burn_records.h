@@ -1,7 +1,6 @@
 // The records of burn attempts: the log list, the log file and the CSV file for Azure MFA.
 #pragma once
 
-#include <QString>
 #include <ctime>
 #include <string>
 
@@ -17,10 +16,12 @@ void WriteLogEnd(bool success);
 // The log line's time stamp for an attempt: its local time as "YYYY-MM-DD hh:mm:ss ".
 std::string LogTimeStamp(std::time_t attemptTime);
 // Inserts a row at the top of the log list.
-void AddLogRow(Dialog& dlg, const QString& serial, bool success);
+void AddLogRow(Dialog& dlg, const std::u16string& serial, bool success);
 // Appends one row (and the header to a new file) to the CSV file.
-void AppendCsvRow(const QString& fileName, const QString& serial, const QString& base32Secret);
+void AppendCsvRow(const std::u16string& fileName, const std::u16string& serial,
+                  const std::u16string& base32Secret);
 // AppendCsvRow to the file named in the CSV name edit, when the CSV check box is ticked.
-void AppendCsvRowIfTicked(Dialog& dlg, const QString& serial, const QString& base32Secret);
+void AppendCsvRowIfTicked(Dialog& dlg, const std::u16string& serial,
+                          const std::u16string& base32Secret);
 // Model label for a serial number.
 std::string ModelForSerial(const std::string& serial);

@@ -30,7 +30,7 @@ void OpenLogFile(Dialog& dlg) {
         if (!g_logFile.is_open()) g_logFile.setstate(std::ios::failbit);
         opened = LogUsable();
     }
-    if (!opened) dlg.ui.MessageBox(QStringLiteral("Can't open log file!"));
+    if (!opened) dlg.ui.MessageBox(u"Can't open log file!");
 }
 
 void CloseLogFile() {

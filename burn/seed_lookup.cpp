@@ -8,12 +8,12 @@
 
 namespace {
 
-const QString kNoSeed = QStringLiteral("No seed found for serial number!");
-const QString kSeedTooLong = QStringLiteral("Seed too long");
-const QString kNoSource = QStringLiteral("Please select a seed file!");
+constexpr char16_t kNoSeed[] = u"No seed found for serial number!";
+constexpr char16_t kSeedTooLong[] = u"Seed too long";
+constexpr char16_t kNoSource[] = u"Please select a seed file!";
 
-QString FromSeedMap(const QString& serial, uint8_t* seed, int& seedLength) {
-    const auto entry = g_seedMap.find(serial.toStdU16String());
+std::u16string FromSeedMap(const std::u16string& serial, uint8_t* seed, int& seedLength) {
+    const auto entry = g_seedMap.find(serial);
     if (entry == g_seedMap.end()) return kNoSeed;
     const std::u16string& hex = entry->second;
     const int count = int(hex.size() / 2);
@@ -21,10 +21,10 @@ QString FromSeedMap(const QString& serial, uint8_t* seed, int& seedLength) {
     if (count < 1) return kNoSeed;
     HexToBytes(hex, seed);
     seedLength = count;
-    return QString();
+    return {};
 }
 
-QString FromSeedLibrary(const char* narrowSerial, uint8_t* seed, int& seedLength) {
+std::u16string FromSeedLibrary(const char* narrowSerial, uint8_t* seed, int& seedLength) {
     // A library that failed to load left no GetSeed to call.
     if (g_pfnGetSeed == nullptr) return kNoSeed;
     int count = kMaxSeedBytes;
@@ -32,13 +32,13 @@ QString FromSeedLibrary(const char* narrowSerial, uint8_t* seed, int& seedLength
     if (result != 0 || count < 1) return kNoSeed;
     if (count > kMaxSeedBytes) return kSeedTooLong;
     seedLength = count;
-    return QString();
+    return {};
 }
 
 }  // namespace
 
-QString LookUpSeed(const QString& serial, const char* narrowSerial, uint8_t* seed,
-                   int& seedLength) {
+std::u16string LookUpSeed(const std::u16string& serial, const char* narrowSerial, uint8_t* seed,
+                          int& seedLength) {
     seedLength = 0;
     switch (g_seedSource.load()) {
         case kSeedSourceLibrary:

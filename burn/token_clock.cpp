@@ -5,16 +5,17 @@
 
 #include "burn/token_messages.h"
 #include "dialog/lock_serving_window.h"
+#include "dialog/text.h"
 #include "keys/customer_key.h"
 #include "res/resource.h"
 #include "token/token_library.h"
 
 namespace {
 
-const QString kTimeAdjusted = QStringLiteral("☑ time has been adjusted!");
-const QString kSetTimeFailed = QStringLiteral("operation failed!");
-const QString kSealDone = QStringLiteral("CardSeal success!");
-const QString kSealFailed = QStringLiteral("CardSeal failed!");
+constexpr char16_t kTimeAdjusted[] = u"☑ time has been adjusted!";
+constexpr char16_t kSetTimeFailed[] = u"operation failed!";
+constexpr char16_t kSealDone[] = u"CardSeal success!";
+constexpr char16_t kSealFailed[] = u"CardSeal failed!";
 
 std::chrono::sys_seconds SystemUtc() {
     return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
@@ -23,7 +24,7 @@ std::chrono::sys_seconds SystemUtc() {
 std::atomic<UtcClock> g_utcClock{&SystemUtc};
 
 // "year/MM/DD/hh/mm/ss" of a UTC instant; the year has as many digits as it has.
-QString UtcTimeText(std::chrono::sys_seconds time) {
+std::u16string UtcTimeText(std::chrono::sys_seconds time) {
     using namespace std::chrono;
     const sys_days day = floor<days>(time);
     const year_month_day date{day};
@@ -34,7 +35,7 @@ QString UtcTimeText(std::chrono::sys_seconds time) {
                   static_cast<int>(clock.hours().count()),
                   static_cast<int>(clock.minutes().count()),
                   static_cast<int>(clock.seconds().count()));
-    return QString::fromLatin1(text);
+    return Latin1ToUtf16(text);
 }
 
 enum class Outcome { kVerifyFailed, kDone, kFailed };
@@ -45,8 +46,8 @@ enum class Outcome { kVerifyFailed, kDone, kFailed };
 // released.
 template <typename Operation>
 Outcome VerifyThen(Dialog& dlg, Operation operation) {
-    const QString reader = g_readerName.Get();
-    const QString key = g_customerKey.Get();
+    const std::u16string reader = g_readerName.Get();
+    const std::u16string key = g_customerKey.Get();
     auto lock = LockServingWindow(g_tokenLock, dlg.ui);
     if (CallCardVerify(reader, key) != 0) return Outcome::kVerifyFailed;
     return operation(reader, key) == 0 ? Outcome::kDone : Outcome::kFailed;
@@ -73,8 +74,8 @@ void OnSetTime(Dialog& dlg) {
         return;
     }
     // The field goes to the token as it stands: the operator may have typed over it.
-    const QString utcTime = dlg.ui.GetText(IDC_UTC_TIME);
-    const Outcome outcome = VerifyThen(dlg, [&](const QString& reader, const QString& key) {
+    const std::u16string utcTime = dlg.ui.GetText(IDC_UTC_TIME);
+    const Outcome outcome = VerifyThen(dlg, [&](const std::u16string& reader, const std::u16string& key) {
         return CallCardSetTime(reader, key, utcTime);
     });
     dlg.ui.MessageBox(outcome == Outcome::kVerifyFailed ? kCardVerifyFailed
@@ -88,7 +89,9 @@ void OnSeal(Dialog& dlg) {
         return;
     }
     const Outcome outcome = VerifyThen(
-        dlg, [](const QString& reader, const QString& key) { return CallCardSeal(reader, key); });
+        dlg, [](const std::u16string& reader, const std::u16string& key) {
+            return CallCardSeal(reader, key);
+        });
     dlg.ui.MessageBox(outcome == Outcome::kVerifyFailed ? kCardVerifyFailed
                       : outcome == Outcome::kDone       ? kSealDone
                                                         : kSealFailed);

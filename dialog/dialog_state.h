@@ -1,10 +1,10 @@
 // The dialog state record that the loops, the burn, the seeds and the keys share with the window.
 #pragma once
 
-#include <QString>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "dialog/window_ops.h"
 
@@ -15,13 +15,13 @@ public:
     SharedText(const SharedText&) = delete;
     SharedText& operator=(const SharedText&) = delete;
 
-    QString Get() const {
+    std::u16string Get() const {
         std::lock_guard<std::mutex> lock(mutex_);
-        return QString(text_.constData(), text_.size());  // deep copy, no shared buffer
+        return text_;  // a copy of its own
     }
     // True when the text changed: a refresh without news would change nothing on screen.
-    bool Set(const QString& text) {
-        QString copy(text.constData(), text.size());
+    bool Set(const std::u16string& text) {
+        std::u16string copy(text);
         std::lock_guard<std::mutex> lock(mutex_);
         if (text_ == copy) return false;
         text_.swap(copy);
@@ -29,12 +29,12 @@ public:
     }
     bool IsEmpty() const {
         std::lock_guard<std::mutex> lock(mutex_);
-        return text_.isEmpty();
+        return text_.empty();
     }
 
 private:
     mutable std::mutex mutex_;
-    QString text_;
+    std::u16string text_;
 };
 
 struct DialogState {

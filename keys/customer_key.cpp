@@ -1,8 +1,11 @@
 #include "keys/customer_key.h"
 
-#include <QDir>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
+
+#include "dialog/text.h"
 
 #include "keys/hex.h"
 #include "keys/ini_writer.h"
@@ -20,26 +23,24 @@ constexpr char16_t kBuiltInDefault[] = u"BC31EABB212ED9D0E5430E26648340ED";
 
 constexpr int kKeyDigits = 32;
 constexpr int kKeyBytes = kKeyDigits / 2;
-const QString kKeyMessage = QStringLiteral("Key must be 16 bytes!");
+constexpr char16_t kKeyMessage[] = u"Key must be 16 bytes!";
 
-bool IsHexDigit(QChar c) {
+bool IsHexDigit(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
 // A key is 32 hex digits: anything else would be stored as an encipherment of other bytes than
 // the key in use.
-bool IsKeyText(const QString& text) {
+bool IsKeyText(const std::u16string& text) {
     if (text.size() != kKeyDigits) return false;
-    for (QChar c : text)
+    for (char16_t c : text)
         if (!IsHexDigit(c)) return false;
     return true;
 }
 
 // Trailing and leading white space go, then every blank inside.
-QString NormaliseKeyText(const QString& text) {
-    QString normalised = text.trimmed();
-    normalised.remove(u' ');
-    return normalised;
+std::u16string NormaliseKeyText(const std::u16string& text) {
+    return WithoutChar(Trimmed(text), u' ');
 }
 
 }  // namespace
@@ -52,25 +53,26 @@ int LoadDefaultCustomerKey() {
     Sm4EcbCrypt(1, &room, uint32_t(text.size() / 2), buffer, buffer);
     std::u16string clear;
     BytesToHex(kKeyBytes, buffer, clear);
-    g_customerKey.Set(QString::fromStdU16String(clear));
+    g_customerKey.Set(clear);
     return 1;
 }
 
-int SaveCustomerKey(QString key) {
+int SaveCustomerKey(const std::u16string& key) {
     if (!IsKeyText(key)) return 0;
     uint8_t buffer[32] = {};
-    HexToBytes(key.toStdU16String(), buffer);
+    HexToBytes(key, buffer);
     uint32_t room = sizeof buffer;
     if (Sm4EcbCrypt(0, &room, kKeyBytes, buffer, buffer) != 0) return 0;
     std::u16string enciphered;
     BytesToHex(kKeyBytes, buffer, enciphered);
-    const QString folder = IniFileFolder();
+    const std::u16string folder = IniFileFolder();
+    if (folder.empty()) return 0;
     // The user's configuration folder may not exist yet.
-    if (folder.isEmpty() || !QDir().mkpath(folder)) return 0;
-    const QString path = QDir(folder).filePath(QStringLiteral("KestruneCfg.ini"));
+    std::error_code error;
+    std::filesystem::create_directories(PathFromText(folder), error);
+    if (error || !std::filesystem::is_directory(PathFromText(folder), error)) return 0;
     const bool written =
-        WriteIniValue(path, QStringLiteral("CONFIG"), QStringLiteral("CUSTOMER_KEY"),
-                      QString::fromStdU16String(enciphered));
+        WriteIniValue(folder + u"/KestruneCfg.ini", u"CONFIG", u"CUSTOMER_KEY", enciphered);
     return written ? 1 : 0;
 }
 

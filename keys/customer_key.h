@@ -2,7 +2,7 @@
 // file.
 #pragma once
 
-#include <QString>
+#include <string>
 
 #include "dialog/dialog_state.h"
 #include "dialog/window_ops.h"
@@ -15,12 +15,12 @@ int LoadDefaultCustomerKey();
 // Writes the key's encipherment to the INI file (beside the program, or where IniFileFolder()
 // says). Returns 1 when written, 0 when the key is not 32 hex digits or the file could not be
 // written.
-int SaveCustomerKey(QString key);
+int SaveCustomerKey(const std::u16string& key);
 
 // The key dialog (template 130): its accept and cancel logic.
 class CInputCustomerKey : public DialogLogic {
   public:
-    QString m_strKey;
+    std::u16string m_strKey;
     void OnCommand(int id, DialogWindow& dialog) override;
 };
 

@@ -1,126 +1,132 @@
 #include "keys/ini_writer.h"
 
-#include "keys/ini_value.h"
-
-#ifdef _WIN32
-
-bool WriteIniValue(const QString& path, const QString& section, const QString& key,
-                   const QString& value) {
-    return WritePrivateIniValue(path.toStdU16String(), section.toStdU16String(),
-                                key.toStdU16String(), value.toStdU16String());
-}
-
-#else
-
-#include <QByteArray>
-#include <QFile>
-#include <QSaveFile>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <system_error>
 #include <vector>
+
+#include "dialog/text.h"
+#include "keys/file_replace.h"
+#include "keys/ini_value.h"
 
 namespace {
 
+// Names and values are written as UTF-8; the file's other bytes are kept as they are.
 struct Line {
-    QByteArray text;  // without its line end
-    QByteArray end;   // "\r\n", "\n" or empty for a last line without one
+    std::string text;  // without its line end
+    std::string end;   // "\r\n", "\n" or empty for a last line without one
 };
 
-const QByteArray kNewLine = "\r\n";
+const char kNewLine[] = "\r\n";
 
-std::vector<Line> SplitLines(const QByteArray& bytes) {
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string_view TrimmedBytes(std::string_view bytes) {
+    while (!bytes.empty() && IsBlank(bytes.front())) bytes.remove_prefix(1);
+    while (!bytes.empty() && IsBlank(bytes.back())) bytes.remove_suffix(1);
+    return bytes;
+}
+
+std::vector<Line> SplitLines(const std::string& bytes) {
     std::vector<Line> lines;
-    qsizetype start = 0;
+    size_t start = 0;
     while (start < bytes.size()) {
-        qsizetype newline = bytes.indexOf('\n', start);
-        if (newline < 0) {
-            lines.push_back({bytes.mid(start), {}});
+        const size_t newline = bytes.find('\n', start);
+        if (newline == std::string::npos) {
+            lines.push_back({bytes.substr(start), {}});
             break;
         }
-        qsizetype textEnd = newline > start && bytes[newline - 1] == '\r' ? newline - 1 : newline;
-        lines.push_back(
-            {bytes.mid(start, textEnd - start), bytes.mid(textEnd, newline + 1 - textEnd)});
+        const size_t textEnd =
+            newline > start && bytes[newline - 1] == '\r' ? newline - 1 : newline;
+        lines.push_back({bytes.substr(start, textEnd - start),
+                         bytes.substr(textEnd, newline + 1 - textEnd)});
         start = newline + 1;
     }
     return lines;
 }
 
-bool SameName(const QByteArray& raw, const QString& name) {
-    return QString::fromLocal8Bit(raw.trimmed()).compare(name.trimmed(), Qt::CaseInsensitive) == 0;
+bool SameName(std::string_view raw, const std::u16string& name) {
+    return EqualIgnoringAsciiCase(Utf8ToUtf16(TrimmedBytes(raw)), Trimmed(name));
 }
 
-// The name of a "[name]" line, or a null array for any other line.
-QByteArray SectionName(const QByteArray& line) {
-    QByteArray trimmed = line.trimmed();
-    if (!trimmed.startsWith('[')) return {};
-    qsizetype close = trimmed.indexOf(']');
-    if (close < 0) return {};
-    QByteArray name = trimmed.mid(1, close - 1);
-    return name.isNull() ? QByteArray("") : name;
+// True for a "[name]" line, whose name it gives.
+bool SectionName(std::string_view line, std::string_view& name) {
+    const std::string_view trimmed = TrimmedBytes(line);
+    if (trimmed.empty() || trimmed.front() != '[') return false;
+    const size_t close = trimmed.find(']');
+    if (close == std::string_view::npos) return false;
+    name = trimmed.substr(1, close - 1);
+    return true;
 }
 
-bool IsKeyLine(const QByteArray& line, const QString& key) {
-    QByteArray trimmed = line.trimmed();
-    if (trimmed.startsWith(';')) return false;
-    qsizetype equals = trimmed.indexOf('=');
-    return equals >= 0 && SameName(trimmed.left(equals), key);
+bool IsSectionLine(std::string_view line) {
+    std::string_view name;
+    return SectionName(line, name);
+}
+
+bool IsKeyLine(std::string_view line, const std::u16string& key) {
+    const std::string_view trimmed = TrimmedBytes(line);
+    if (!trimmed.empty() && trimmed.front() == ';') return false;
+    const size_t equals = trimmed.find('=');
+    return equals != std::string_view::npos && SameName(trimmed.substr(0, equals), key);
 }
 
 void EnsureLineEnd(std::vector<Line>& lines, size_t index) {
-    if (lines[index].end.isEmpty()) lines[index].end = kNewLine;
+    if (lines[index].end.empty()) lines[index].end = kNewLine;
 }
 
-void SetValue(std::vector<Line>& lines, const QByteArray& section, const QString& sectionName,
-              const QByteArray& entry, const QString& key) {
+void SetValue(std::vector<Line>& lines, const std::u16string& section, const std::string& entry,
+              const std::u16string& key) {
     size_t header = 0;
-    while (header < lines.size()) {
-        QByteArray name = SectionName(lines[header].text);
-        if (!name.isNull() && SameName(name, sectionName)) break;
-        ++header;
-    }
+    for (std::string_view name; header < lines.size(); ++header)
+        if (SectionName(lines[header].text, name) && SameName(name, section)) break;
     if (header == lines.size()) {
         if (!lines.empty()) EnsureLineEnd(lines, lines.size() - 1);
-        lines.push_back({"[" + section + "]", kNewLine});
+        lines.push_back({"[" + Utf16ToUtf8(section) + "]", kNewLine});
         lines.push_back({entry, kNewLine});
         return;
     }
     size_t lastFilled = header;
-    for (size_t i = header + 1; i < lines.size() && SectionName(lines[i].text).isNull(); ++i) {
+    for (size_t i = header + 1; i < lines.size() && !IsSectionLine(lines[i].text); ++i) {
         if (IsKeyLine(lines[i].text, key)) {
             lines[i].text = entry;
             return;
         }
-        if (!lines[i].text.trimmed().isEmpty()) lastFilled = i;
+        if (!TrimmedBytes(lines[i].text).empty()) lastFilled = i;
     }
     EnsureLineEnd(lines, lastFilled);
-    lines.insert(lines.begin() + lastFilled + 1, {entry, kNewLine});
+    lines.insert(lines.begin() + std::ptrdiff_t(lastFilled) + 1, Line{entry, kNewLine});
+}
+
+// The file's bytes; false when it exists but cannot be read, which must never be overwritten.
+bool ReadExisting(const std::filesystem::path& path, std::string& bytes) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) return true;
+    if (error || std::filesystem::is_directory(status)) return false;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
 }
 
 }  // namespace
 
-bool WriteIniValue(const QString& path, const QString& section, const QString& key,
-                   const QString& value) {
-    if (!IsWritableIniValue(section.toStdU16String(), key.toStdU16String(), value.toStdU16String()))
-        return false;
+bool WriteIniValue(const std::u16string& path, const std::u16string& section,
+                   const std::u16string& key, const std::u16string& value) {
+    if (!IsWritableIniValue(section, key, value)) return false;
 
-    QByteArray old;
-    QFile existing(path);
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly))
-            return false;  // never overwrite what we can't read
-        old = existing.readAll();
-        existing.close();
-    }
+    const std::filesystem::path file = PathFromText(path);
+    std::string old;
+    if (!ReadExisting(file, old)) return false;
 
     std::vector<Line> lines = SplitLines(old);
-    SetValue(lines, section.toLocal8Bit(), section, key.toLocal8Bit() + "=" + value.toLocal8Bit(),
-             key);
+    SetValue(lines, section, Utf16ToUtf8(key) + "=" + Utf16ToUtf8(value), key);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    for (const Line& line : lines) {
-        file.write(line.text);
-        file.write(line.end);
-    }
-    return file.commit();
+    std::string bytes;
+    for (const Line& line : lines) bytes += line.text + line.end;
+    return ReplaceFile(file, bytes);
 }
-
-#endif

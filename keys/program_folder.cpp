@@ -1,53 +1,77 @@
 #include "keys/program_folder.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QStandardPaths>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
+
+#include "dialog/text.h"
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
+
+#include <cstdlib>
 #endif
 
 namespace {
 
 std::mutex g_overrideMutex;
-QString g_overrideFolder;
+std::u16string g_overrideFolder;
 
-QString ExecutableFolder() {
+std::u16string ExecutableFolder() {
 #ifdef _WIN32
-    wchar_t path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return QFileInfo(QString::fromWCharArray(path, int(length))).absolutePath();
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);  // cut off: ask again with more room
+    }
+    return TextFromPath(std::filesystem::path(path).parent_path());
 #else
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", error);
+    if (error) return {};
+    return TextFromPath(exe.parent_path());
 #endif
 }
+
+#ifndef _WIN32
+// The user's configuration folder as the XDG base directories name it.
+std::u16string UserConfigFolder() {
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (configHome != nullptr && *configHome != '\0') return Utf8ToUtf16(configHome);
+    const char* home = std::getenv("HOME");
+    const std::string base = home != nullptr && *home != '\0' ? home : "/";
+    return Utf8ToUtf16(base == "/" ? "/.config" : base + "/.config");
+}
+#endif
 
 }  // namespace
 
-QString ProgramFolder() {
+std::u16string ProgramFolderText() {
     {
         std::lock_guard<std::mutex> lock(g_overrideMutex);
-        if (!g_overrideFolder.isEmpty())
-            return QString(g_overrideFolder.constData(), g_overrideFolder.size());
+        if (!g_overrideFolder.empty()) return g_overrideFolder;
     }
-    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
     return ExecutableFolder();
 }
 
-QString IniFileFolder() {
-    const QString own = ProgramFolder();
+std::u16string IniFileFolder() {
+    const std::u16string own = ProgramFolderText();
 #ifdef _WIN32
     return own;
 #else
-    if (QFileInfo(own).isWritable()) return own;
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (!own.empty() && access(Utf16ToUtf8(own).c_str(), W_OK) == 0) return own;
+    return UserConfigFolder() + u"/TamrekOndrel";
 #endif
 }
 
-void OverrideProgramFolder(const QString& folder) {
-    QString copy(folder.constData(), folder.size());
+void OverrideProgramFolder(const std::u16string& folder) {
     std::lock_guard<std::mutex> lock(g_overrideMutex);
-    g_overrideFolder.swap(copy);
+    g_overrideFolder = folder;
 }

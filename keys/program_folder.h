@@ -1,16 +1,15 @@
 // The folder that holds the program's executable, and the folder of the key dialog's INI file.
 #pragma once
 
-#include <QString>
+#include <string>
 
-// The executable's folder, without a trailing separator: the application's folder when an
-// application object exists, else the folder of the running executable.
-QString ProgramFolder();
+// The running executable's folder, without a trailing separator.
+std::u16string ProgramFolderText();
 
 // Where the key dialog's INI file lies: beside the program, on Windows and wherever the program's
 // folder can be written (a build tree); else, as for an installed package, in the user's
-// configuration folder (QStandardPaths::AppConfigLocation, ~/.config/TamrekOndrel on Linux).
-QString IniFileFolder();
+// configuration folder: $XDG_CONFIG_HOME/TamrekOndrel, or ~/.config/TamrekOndrel without it.
+std::u16string IniFileFolder();
 
-// Makes ProgramFolder() answer with folder instead (tests); an empty folder restores the real one.
-void OverrideProgramFolder(const QString& folder);
+// Makes ProgramFolderText() answer with folder instead (tests); an empty folder restores the real one.
+void OverrideProgramFolder(const std::u16string& folder);

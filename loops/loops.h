@@ -1,9 +1,9 @@
 // The reader monitor and token watch loops, Connect and the read step.
 #pragma once
 
-#include <QString>
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "dialog/dialog_state.h"
 
@@ -15,7 +15,7 @@ extern std::atomic<int32_t> g_watchState;
 int ReaderMonitorThread(Dialog& dlg);
 int TokenWatchThread(Dialog& dlg);
 // The read step: 1 when the token library reported success, else 0.
-int ReadSerialAndTime(QString readerName, Dialog& dlg);
+int ReadSerialAndTime(const std::u16string& readerName, Dialog& dlg);
 
 // Start-up's last step: starts the reader monitor loop.
 void StartReaderMonitor(Dialog& dlg);

@@ -1,6 +1,6 @@
 // The token watch pass and its read step.
-#include <QByteArray>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "burn/burn_procedure.h"
@@ -18,13 +18,13 @@ constexpr int kClockAreaSize = 64;
 constexpr intptr_t kNoConnection = -1;
 
 // The area as zero-terminated text; a library that fills it to the brim is not read beyond it.
-QString AreaText(const char* area, size_t size) {
-    return FromAnsi(QByteArray(area, qsizetype(strnlen(area, size))).constData());
+std::u16string AreaText(const char* area, size_t size) {
+    return FromAnsi(std::string(area, strnlen(area, size)).c_str());
 }
 
 }  // namespace
 
-int ReadSerialAndTime(QString readerName, Dialog& dlg) {
+int ReadSerialAndTime(const std::u16string& readerName, Dialog& dlg) {
     char serial[kSerialAreaSize] = {};
     char clock[kClockAreaSize] = {};
     int serialLength = kSerialAreaSize;
@@ -33,15 +33,15 @@ int ReadSerialAndTime(QString readerName, Dialog& dlg) {
     // Without the token library there is nothing to call: the read fails.
     int result = -1;
     if (g_tokenApi.CardReadSnAndTime != nullptr) {
-        const QByteArray reader = ToAnsi(readerName);
+        const std::string reader = ToAnsi(readerName);
         std::lock_guard<std::mutex> token(g_tokenLock);
-        result = g_tokenApi.CardReadSnAndTime(reader.constData(), serial, &serialLength, clock,
+        result = g_tokenApi.CardReadSnAndTime(reader.c_str(), serial, &serialLength, clock,
                                               &clockLength);
     }
     const bool serialChanged =
-        dlg.state.m_strSerial.Set(result == 0 ? AreaText(serial, sizeof serial) : QString());
+        dlg.state.m_strSerial.Set(result == 0 ? AreaText(serial, sizeof serial) : std::u16string());
     const bool timeChanged =
-        dlg.state.m_strTime.Set(result == 0 ? AreaText(clock, sizeof clock) : QString());
+        dlg.state.m_strTime.Set(result == 0 ? AreaText(clock, sizeof clock) : std::u16string());
 
     // The refresh goes out with the news, before the pause, so the texts show as soon as they
     // are read: no other loop's refresh brings them meanwhile, as each posts only its own news.
@@ -62,8 +62,8 @@ bool TokenWatchPass(Dialog& dlg) {
         // No token: the next one laid on is read at once and may be burnt once.
         g_readPending.store(1);
         g_burnPending.store(1);
-        const bool serialChanged = dlg.state.m_strSerial.Set(QString());
-        const bool timeChanged = dlg.state.m_strTime.Set(QString());
+        const bool serialChanged = dlg.state.m_strSerial.Set({});
+        const bool timeChanged = dlg.state.m_strTime.Set({});
         if (serialChanged || timeChanged) dlg.ui.PostUpdateView();
     } else {
         // Read at the first pass of a placement, and again whenever the serial number is not

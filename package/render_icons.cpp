@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <cstdio>
 
-#include "res/app_icon.h"
+#include "app/qt/app_icon.h"
 
 namespace {
 

@@ -1,26 +1,27 @@
 #include "seeds/library_loader.h"
 
-#include <QFileInfo>
+#include <filesystem>
+#include <system_error>
+
+#include "dialog/text.h"
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include <QDir>
 #else
 #include <dlfcn.h>
-
-#include <QFile>
 #endif
 
-void* LoadLibraryFromPath(const QString& path) {
-    if (path.isEmpty()) return nullptr;
-    const QString full = QFileInfo(path).absoluteFilePath();
+void* LoadLibraryFromPath(const std::u16string& path) {
+    if (path.empty()) return nullptr;
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(PathFromText(path), error);
+    if (error) return nullptr;
 #ifdef _WIN32
-    const std::wstring wide = QDir::toNativeSeparators(full).toStdWString();
-    return reinterpret_cast<void*>(LoadLibraryW(wide.c_str()));
+    // The system's own separators: LoadLibraryW searches for a name it takes for a bare one.
+    return reinterpret_cast<void*>(LoadLibraryW(full.lexically_normal().make_preferred().c_str()));
 #else
     // A path with a slash is loaded as that very file, never searched for.
-    return dlopen(QFile::encodeName(full).constData(), RTLD_NOW | RTLD_LOCAL);
+    return dlopen(full.lexically_normal().c_str(), RTLD_NOW | RTLD_LOCAL);
 #endif
 }
 

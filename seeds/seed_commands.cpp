@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dialog/text.h"
 #include "res/resource.h"
 #include "seeds/random_text.h"
 
@@ -18,12 +19,12 @@ const char* const kSeedTestLink = "https://" ONDREL_WEB_HOST "/site/page/veltris
 }  // namespace
 
 void OnClearSeed(Dialog& dlg) {
-    dlg.ui.SetText(IDC_SEED, QString());
+    dlg.ui.SetText(IDC_SEED, std::u16string());
 }
 
 void OnRandomSeed(Dialog& dlg) {
     const std::string seed = RandomBase32Seed();
-    dlg.ui.SetText(IDC_SEED, QString::fromLatin1(seed.data(), qsizetype(seed.size())));
+    dlg.ui.SetText(IDC_SEED, Latin1ToUtf16(seed));
 }
 
 void OnSaveCsvClicked(Dialog& dlg) {
@@ -32,9 +33,9 @@ void OnSaveCsvClicked(Dialog& dlg) {
 
 void OnTestCurrentSeed(Dialog& dlg) {
     // The seed goes into the link exactly as typed.
-    dlg.ui.OpenUrl(QString::fromUtf8(kSeedTestLink) + dlg.ui.GetText(IDC_SEED));
+    dlg.ui.OpenUrl(Utf8ToUtf16(kSeedTestLink) + dlg.ui.GetText(IDC_SEED));
 }
 
 void OnOnlineDocumentation(Dialog& dlg) {
-    dlg.ui.OpenUrl(QString::fromUtf8(kDocumentationLink));
+    dlg.ui.OpenUrl(Utf8ToUtf16(kDocumentationLink));
 }

@@ -1,18 +1,22 @@
 #include "seeds/seed_source.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QFile>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "dialog/lock_serving_window.h"
+#include "dialog/text.h"
 #include "keys/hex.h"
 #include "res/resource.h"
 #include "seeds/base32.h"
 #include "seeds/library_loader.h"
+#include "token/ansi_text.h"
 
 std::map<std::u16string, std::u16string> g_seedMap;
 std::atomic<int> g_seedSource{kSeedSourceNone};
@@ -45,34 +49,32 @@ const char* const kPlatformLibraryExtension = ".SO";
 
 const char* const kLibraryLoadFailed = "Failed to load dynamic library!";
 
-// Widens serials from the system's 8-bit encoding. Every such encoding keeps ASCII as it is, so
-// an ASCII serial is widened byte by byte. Other serials go through one decoder for the whole
-// file, reset before each, so each is widened on its own as by a fresh decoder: a byte-order mark
-// is kept (it is part of the first serial of a file that starts with one), and a sequence cut off
-// at a serial's end does not run on into the next one.
+// Widens serials from the system's 8-bit encoding (the ANSI code page on Windows, UTF-8
+// elsewhere). Every such encoding keeps ASCII as it is, so an ASCII serial is widened byte by
+// byte. Every other serial is widened on its own, as by a fresh decoder: a byte-order mark is kept
+// (it is part of the first serial of a file that starts with one), and a sequence cut off at a
+// serial's end is dropped rather than run on into the next one.
 class SerialWidener {
   public:
-    std::u16string Widen(QByteArrayView serial) {
-        if (std::all_of(serial.begin(), serial.end(), [](char c) { return uchar(c) < 0x80; }))
+    std::u16string Widen(std::string_view serial) {
+        if (std::all_of(serial.begin(), serial.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
             return std::u16string(serial.begin(), serial.end());
-        decoder_.resetState();
-        wide_.resize(decoder_.requiredSpace(serial.size()));
-        QChar* end = decoder_.appendToBuffer(reinterpret_cast<QChar*>(wide_.data()), serial);
-        return std::u16string(wide_.data(), reinterpret_cast<char16_t*>(end) - wide_.data());
+#ifdef _WIN32
+        return AnsiToWide(std::string(serial).c_str());
+#else
+        return Utf8ToUtf16(serial.substr(0, serial.size() - IncompleteUtf8Tail(serial)));
+#endif
     }
-
-  private:
-    QStringDecoder decoder_{QStringDecoder::System, QStringConverter::Flag::ConvertInitialBom};
-    std::u16string wide_;  // room reused from serial to serial
 };
 
 // One line of a seed file, its line end already removed: "serial seed", split at the first blank.
-void StoreSeedLine(QByteArrayView line, SerialWidener& widener, std::string& seedText) {
-    const qsizetype blank = line.indexOf(' ');
-    if (blank < 0) return;
-    seedText.assign(line.data() + blank + 1, size_t(line.size() - blank - 1));  // zero-terminated
+void StoreSeedLine(std::string_view line, SerialWidener& widener, std::string& seedText) {
+    const size_t blank = line.find(' ');
+    if (blank == std::string_view::npos) return;
+    seedText.assign(line.substr(blank + 1));  // zero-terminated
     // Files usually list serials in order: the end is then the place to insert, found at once.
-    g_seedMap.insert_or_assign(g_seedMap.end(), widener.Widen(line.first(blank)),
+    g_seedMap.insert_or_assign(g_seedMap.end(), widener.Widen(line.substr(0, blank)),
                                SeedTextToHex(seedText.c_str()));
 }
 
@@ -80,21 +82,23 @@ void StoreSeedLine(QByteArrayView line, SerialWidener& widener, std::string& see
 // none, and keeps a CR without LF. Reads block by block, so a large file costs no more memory
 // than its longest line; a read error ends the file, keeping what was read.
 template <typename Store>
-void ForEachLine(QFile& file, Store store) {
-    QByteArray block(64 * 1024, Qt::Uninitialized);
-    QByteArray pending;  // the start of a line from an earlier block
-    for (qint64 count; (count = file.read(block.data(), block.size())) > 0;) {
-        QByteArrayView data(block.constData(), count);
-        for (qsizetype end; (end = data.indexOf('\n')) >= 0; data = data.sliced(end + 1)) {
-            QByteArrayView line = data.first(end);
-            if (!pending.isEmpty()) line = pending.append(line);
-            if (line.endsWith('\r')) line.chop(1);
+void ForEachLine(std::istream& file, Store store) {
+    std::vector<char> block(64 * 1024);
+    std::string pending;  // the start of a line from an earlier block
+    for (std::streamsize count;
+         (count = file.read(block.data(), std::streamsize(block.size())).gcount()) > 0;) {
+        std::string_view data(block.data(), size_t(count));
+        for (size_t end; (end = data.find('\n')) != std::string_view::npos;
+             data.remove_prefix(end + 1)) {
+            std::string_view line = data.substr(0, end);
+            if (!pending.empty()) line = pending.append(line);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             store(line);
             pending.clear();
         }
         pending.append(data);
     }
-    if (!pending.isEmpty()) store(QByteArrayView(pending));
+    if (!pending.empty()) store(std::string_view(pending));
 }
 
 // The window shows the members again, as the data exchange does towards the controls.
@@ -111,13 +115,12 @@ std::unique_lock<std::mutex> LockSeedsServingWindow(WindowOps& ui) {
     return LockServingWindow(g_seedLock, ui);
 }
 
-bool IsLibraryExtension(const QString& extension) {
-    return extension == QLatin1String(".DLL") ||
-           extension == QLatin1String(kPlatformLibraryExtension);
+bool IsLibraryExtension(const std::u16string& extension) {
+    return extension == u".DLL" || extension == Latin1ToUtf16(kPlatformLibraryExtension);
 }
 
 // Makes the library at path the seed source. False when it cannot be loaded or lacks GetSeed.
-bool ChooseSeedLibrary(Dialog& dlg, const QString& path) {
+bool ChooseSeedLibrary(Dialog& dlg, const std::u16string& path) {
     auto lock = LockSeedsServingWindow(dlg.ui);
     g_seedSource = kSeedSourceLibrary;
     // An earlier library stays loaded, and so does its GetSeed until a library that loads
@@ -133,40 +136,44 @@ bool ChooseSeedLibrary(Dialog& dlg, const QString& path) {
 std::u16string SeedTextToHex(const char* seedText) {
     uint8_t buffer[kDecodeBufferSize] = {};
     int count = 0;
-    if (qstrlen(seedText) <= kLongestSeedText)
+    if (seedText != nullptr && std::strlen(seedText) <= kLongestSeedText)
         count = std::clamp(Base32Decode(seedText, buffer), 0, kDecodeBufferSize);
     std::u16string hex;
     BytesToHex(count, buffer, hex);
     return hex;
 }
 
-bool LoadSeedFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+bool LoadSeedFile(const std::u16string& path) {
+    if (path.empty()) return false;
+    // A folder opens as a stream on some systems, but is no file to read.
+    std::error_code error;
+    if (std::filesystem::is_directory(PathFromText(path), error)) return false;
+    std::ifstream file(PathFromText(path), std::ios::binary);
+    if (!file.is_open()) return false;
 
     g_seedMap.clear();
     SerialWidener widener;
     std::string seedText;
-    ForEachLine(file, [&](QByteArrayView line) { StoreSeedLine(line, widener, seedText); });
+    ForEachLine(file, [&](std::string_view line) { StoreSeedLine(line, widener, seedText); });
     return true;
 }
 
 void OnSelectSeedsFile(Dialog& dlg) {
-    const QString path = dlg.ui.OpenFileDialog(QString::fromLatin1(kSeedFileFilter));
+    const std::u16string path = dlg.ui.OpenFileDialog(Latin1ToUtf16(kSeedFileFilter));
     dlg.state.m_strSeedFile.Set(path);
     RefreshBoundFields(dlg);
-    if (path.isEmpty()) return;
+    if (path.empty()) return;
 
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0) return;
-    const QString extension = path.mid(dot).toUpper();
+    const size_t dot = path.rfind(u'.');
+    if (dot == std::u16string::npos) return;
+    const std::u16string extension = AsciiUpper(path.substr(dot));
 
     if (IsLibraryExtension(extension)) {
         // The message comes after the lock is given back, so a burn need not wait for the
         // operator to close it.
         if (!ChooseSeedLibrary(dlg, path))
-            dlg.ui.MessageBox(QString::fromLatin1(kLibraryLoadFailed));
-    } else if (extension == QLatin1String(".TXT")) {
+            dlg.ui.MessageBox(Latin1ToUtf16(kLibraryLoadFailed));
+    } else if (extension == u".TXT") {
         auto lock = LockSeedsServingWindow(dlg.ui);
         g_seedSource = kSeedSourceMap;
         LoadSeedFile(path);

@@ -1,7 +1,6 @@
 // Seed sources: seed files read into the serial-to-seed map, and seed libraries exporting GetSeed.
 #pragma once
 
-#include <QString>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -32,7 +31,7 @@ std::u16string SeedTextToHex(const char* seedText);
 
 // Reads a seed file into g_seedMap (replacing it). False when the file cannot be opened.
 // The caller holds g_seedLock.
-bool LoadSeedFile(const QString& path);
+bool LoadSeedFile(const std::u16string& path);
 
 // Command 1000: choose a seed file or a seed library.
 void OnSelectSeedsFile(Dialog& dlg);

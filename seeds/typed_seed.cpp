@@ -1,56 +1,50 @@
 #include "seeds/typed_seed.h"
 
+#include "dialog/text.h"
 #include "seeds/seed_source.h"
 
 namespace {
 
-bool IsBase32Digit(QChar c) {
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-           (c >= QLatin1Char('2') && c <= QLatin1Char('7'));
+bool IsBase32Digit(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'2' && c <= u'7');
 }
 
 }  // namespace
 
-QString NormaliseTypedSeed(const QString& field) {
-    QString text;
-    text.reserve(field.size());
-    for (QChar c : field) {
-        if (c == QLatin1Char(' ')) continue;
-        // Only ASCII letters change case: anything else stays, to be refused as it stands.
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
-        text.append(c);
-    }
-    while (text.endsWith(QLatin1Char('='))) text.chop(1);
+std::u16string NormaliseTypedSeed(const std::u16string& field) {
+    // Only ASCII letters change case: anything else stays, to be refused as it stands.
+    std::u16string text = AsciiUpper(WithoutChar(field, u' '));
+    while (!text.empty() && text.back() == u'=') text.pop_back();
     return text;
 }
 
-std::u16string TypedSeedHex(const QString& normalised) {
-    return SeedTextToHex(normalised.toLatin1().constData());
+std::u16string TypedSeedHex(const std::u16string& normalised) {
+    return SeedTextToHex(Utf16ToLatin1(normalised).c_str());
 }
 
-TypedSeedVerdict CheckTypedSeed(const QString& normalised) {
-    if (normalised.size() < kMinTypedSeedLength) return TypedSeedVerdict::kTooShort;
-    for (QChar c : normalised)
+TypedSeedVerdict CheckTypedSeed(const std::u16string& normalised) {
+    if (normalised.size() < size_t(kMinTypedSeedLength)) return TypedSeedVerdict::kTooShort;
+    for (char16_t c : normalised)
         if (!IsBase32Digit(c)) return TypedSeedVerdict::kNotBase32;
     // 154 characters carry 96 bytes: a longer text is a longer secret, even where the decoder
     // would drop its zero bytes at the end; a shorter one may still carry bits beyond them.
-    constexpr qsizetype kLongestText = (kMaxSeedBytes * 8 + 4) / 5;
+    constexpr size_t kLongestText = (kMaxSeedBytes * 8 + 4) / 5;
     if (normalised.size() > kLongestText ||
         int(TypedSeedHex(normalised).size() / 2) > kMaxSeedBytes)
         return TypedSeedVerdict::kTooLong;
     return TypedSeedVerdict::kOk;
 }
 
-QString TypedSeedMessage(TypedSeedVerdict verdict) {
+std::u16string TypedSeedMessage(TypedSeedVerdict verdict) {
     switch (verdict) {
         case TypedSeedVerdict::kTooShort:
-            return QStringLiteral("Seed too short");
+            return u"Seed too short";
         case TypedSeedVerdict::kNotBase32:
-            return QStringLiteral("Seed is not valid base32");
+            return u"Seed is not valid base32";
         case TypedSeedVerdict::kTooLong:
-            return QStringLiteral("Seed too long");
+            return u"Seed too long";
         case TypedSeedVerdict::kOk:
             break;
     }
-    return QString();
+    return {};
 }

@@ -1,7 +1,6 @@
 // The seed typed into the seed field: how it is cleaned up and when it is refused.
 #pragma once
 
-#include <QString>
 #include <string>
 
 // The largest seed a token takes, in bytes.
@@ -13,14 +12,14 @@ enum class TypedSeedVerdict { kOk, kTooShort, kNotBase32, kTooLong };
 
 // Blanks removed, lower-case letters upper-cased and trailing "=" padding dropped: authenticator
 // secrets are often shown that way, and the decoder would otherwise end at the first such group.
-QString NormaliseTypedSeed(const QString& field);
+std::u16string NormaliseTypedSeed(const std::u16string& field);
 
 // The verdict on a normalised seed: at least 16 characters, only the base32 alphabet, and at most
 // 96 bytes once decoded.
-TypedSeedVerdict CheckTypedSeed(const QString& normalised);
+TypedSeedVerdict CheckTypedSeed(const std::u16string& normalised);
 
 // The message that refuses a seed with this verdict (empty for kOk).
-QString TypedSeedMessage(TypedSeedVerdict verdict);
+std::u16string TypedSeedMessage(TypedSeedVerdict verdict);
 
 // The seed as upper-case hex text, decoded exactly as a seed file's seed field is.
-std::u16string TypedSeedHex(const QString& normalised);
+std::u16string TypedSeedHex(const std::u16string& normalised);

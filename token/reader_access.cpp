@@ -2,45 +2,47 @@
 
 #include <vector>
 
+#include "dialog/text.h"
+
 namespace {
 
-QString FromReaderName(const ReaderName& name) {
+std::u16string FromReaderName(const ReaderName& name) {
 #ifdef _WIN32
-    return QString::fromStdWString(name);
+    return std::u16string(name.begin(), name.end());
 #else
-    return QString::fromStdString(name);
+    return Utf8ToUtf16(name);
 #endif
 }
 
-ReaderName ToReaderName(const QString& name) {
+ReaderName ToReaderName(const std::u16string& name) {
 #ifdef _WIN32
-    return name.toStdWString();
+    return ReaderName(name.begin(), name.end());
 #else
-    return name.toStdString();
+    return Utf16ToUtf8(name);
 #endif
 }
 
 }  // namespace
 
-int ListReaders(QString& text) {
+int ListReaders(std::u16string& text) {
     std::vector<ReaderName> names;
     if (ListReaderNames(names) != 0) return -1;
     for (const ReaderName& name : names) {
         text += FromReaderName(name);
-        text += QStringLiteral("[E]");
+        text += u"[E]";
     }
     return 0;
 }
 
-intptr_t ConnectReader(QString name) {
+intptr_t ConnectReader(const std::u16string& name) {
     return ConnectReaderNamed(ToReaderName(name));
 }
 
 namespace {
 class RealReaderAccess : public ReaderAccess {
   public:
-    int List(QString& text) override { return ListReaders(text); }
-    intptr_t Connect(const QString& name) override { return ConnectReader(name); }
+    int List(std::u16string& text) override { return ListReaders(text); }
+    intptr_t Connect(const std::u16string& name) override { return ConnectReader(name); }
     void Release() override { ReleaseReader(); }
 };
 RealReaderAccess g_realAccess;

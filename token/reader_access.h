@@ -1,23 +1,23 @@
 // PC/SC reader access: the reader listing, the presence test and its release.
 #pragma once
 
-#include <QString>
 #include <cstdint>
+#include <string>
 
 #include "token/pcsc_readers.h"  // the handles and ReleaseReader
 
 // Appends every reader name followed by "[E]" to text. 0 on success, -1 when listing fails.
-int ListReaders(QString& text);
+int ListReaders(std::u16string& text);
 // Connects in shared mode (T=0 or T=1). -1 when no connection could be made, else the card handle.
-intptr_t ConnectReader(QString name);
+intptr_t ConnectReader(const std::u16string& name);
 
 // The seam through which tests replace the PC/SC operations that the loops call with scripted
 // ones. The loops call Readers(); by default it forwards to the functions above.
 class ReaderAccess {
   public:
     virtual ~ReaderAccess() = default;
-    virtual int List(QString& text) = 0;
-    virtual intptr_t Connect(const QString& name) = 0;
+    virtual int List(std::u16string& text) = 0;
+    virtual intptr_t Connect(const std::u16string& name) = 0;
     virtual void Release() = 0;
 };
 ReaderAccess& Readers();

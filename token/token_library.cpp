@@ -1,74 +1,88 @@
 #include "token/token_library.h"
 
+#include <optional>
+#include <string_view>
+
+#include "dialog/text.h"
 #include "token/ansi_text.h"
 
 TokenApi g_tokenApi = {};
 std::mutex g_tokenLock;
 
-QByteArray ToAnsi(const QString& text) {
-#ifdef _WIN32
-    const std::optional<std::string> ansi = WideToAnsi(text.toStdU16String());
-    return ansi ? QByteArray::fromStdString(*ansi) : QByteArray();
-#else
-    QByteArray out = text.toLocal8Bit();
-    return out.isNull() ? QByteArray("") : out;
-#endif
-}
-
-QString FromAnsi(const char* text) {
-    if (!text) return QString();
-#ifdef _WIN32
-    return QString::fromStdU16String(AnsiToWide(text));
-#else
-    return QString::fromLocal8Bit(text);
-#endif
-}
-
 namespace {
-// A text that could not be converted reaches the library as a null pointer, which it refuses.
-const char* Ansi(const QByteArray& text) {
-    return text.isNull() ? nullptr : text.constData();
+
+// The narrow text, or nothing when the system cannot convert it.
+std::optional<std::string> NarrowText(const std::u16string& text) {
+#ifdef _WIN32
+    return WideToAnsi(text);
+#else
+    return Utf16ToUtf8(text);
+#endif
 }
+
+// A text that could not be converted reaches the library as a null pointer, which it refuses.
+const char* Ansi(const std::optional<std::string>& text) {
+    return text ? text->c_str() : nullptr;
+}
+
 }  // namespace
 
-int CallCardReadSnAndTime(const QString& reader, char* serial, int* serialLen, char* time,
+std::string ToAnsi(const std::u16string& text) {
+    return NarrowText(text).value_or(std::string());
+}
+
+std::u16string FromAnsi(const char* text) {
+    if (!text) return {};
+#ifdef _WIN32
+    return AnsiToWide(text);
+#else
+    // As the locale's 8-bit conversion has always done: a leading byte-order mark goes.
+    std::string_view bytes(text);
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    return Utf8ToUtf16(bytes);
+#endif
+}
+
+int CallCardReadSnAndTime(const std::u16string& reader, char* serial, int* serialLen, char* time,
                           int* timeLen) {
     PFN_CardReadSnAndTime call =
         g_tokenApi.CardReadSnAndTime;  // read once: never call what was not resolved
     if (!call) return -1;
-    QByteArray name = ToAnsi(reader);
+    const auto name = NarrowText(reader);
     return call(Ansi(name), serial, serialLen, time, timeLen);
 }
 
-int CallCardVerify(const QString& reader, const QString& key) {
+int CallCardVerify(const std::u16string& reader, const std::u16string& key) {
     PFN_CardVerify call = g_tokenApi.CardVerify;  // read once: never call what was not resolved
     if (!call) return -1;
-    QByteArray name = ToAnsi(reader);
-    QByteArray keyText = ToAnsi(key);
+    const auto name = NarrowText(reader);
+    const auto keyText = NarrowText(key);
     return call(Ansi(name), Ansi(keyText));
 }
 
-int CallCardSetTime(const QString& reader, const QString& key, const QString& utcTime) {
+int CallCardSetTime(const std::u16string& reader, const std::u16string& key,
+                    const std::u16string& utcTime) {
     PFN_CardSetTime call = g_tokenApi.CardSetTime;  // read once: never call what was not resolved
     if (!call) return -1;
-    QByteArray name = ToAnsi(reader);
-    QByteArray keyText = ToAnsi(key);
-    QByteArray timeText = ToAnsi(utcTime);
+    const auto name = NarrowText(reader);
+    const auto keyText = NarrowText(key);
+    const auto timeText = NarrowText(utcTime);
     return call(Ansi(name), Ansi(keyText), Ansi(timeText));
 }
 
-int CallCardBurnSeed(const QString& reader, const QString& key, unsigned char* seed, int seedLen) {
+int CallCardBurnSeed(const std::u16string& reader, const std::u16string& key, unsigned char* seed,
+                     int seedLen) {
     PFN_CardBurnSeed call = g_tokenApi.CardBurnSeed;  // read once: never call what was not resolved
     if (!call) return -1;
-    QByteArray name = ToAnsi(reader);
-    QByteArray keyText = ToAnsi(key);
+    const auto name = NarrowText(reader);
+    const auto keyText = NarrowText(key);
     return call(Ansi(name), Ansi(keyText), seed, seedLen);
 }
 
-int CallCardSeal(const QString& reader, const QString& key) {
+int CallCardSeal(const std::u16string& reader, const std::u16string& key) {
     PFN_CardSeal call = g_tokenApi.CardSeal;  // read once: never call what was not resolved
     if (!call) return -1;
-    QByteArray name = ToAnsi(reader);
-    QByteArray keyText = ToAnsi(key);
+    const auto name = NarrowText(reader);
+    const auto keyText = NarrowText(key);
     return call(Ansi(name), Ansi(keyText));
 }

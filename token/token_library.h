@@ -1,9 +1,8 @@
 // Loading the token-operations library by bare name, and the text conversion its entry points use.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
 #include <mutex>
+#include <string>
 
 #include "token/token_api.h"
 #include "token/token_loading.h"
@@ -15,14 +14,15 @@
 // thread takes it with LockServingWindow.
 extern std::mutex g_tokenLock;
 
-// Wide text to the 8-bit ANSI/locale text that the entry points take, and back.
-QByteArray ToAnsi(const QString& text);
-QString FromAnsi(const char* text);
+// Wide text to the 8-bit text that the entry points take (the ANSI code page on Windows, UTF-8
+// elsewhere), and back. Text the code page cannot hold at all converts to the empty text.
+std::string ToAnsi(const std::u16string& text);
+std::u16string FromAnsi(const char* text);
 
 // Safe calls: a missing entry point makes the operation fail (-1) instead of being called.
-int CallCardReadSnAndTime(const QString& reader, char* serial, int* serialLen, char* time,
+int CallCardReadSnAndTime(const std::u16string& reader, char* serial, int* serialLen, char* time,
                           int* timeLen);
-int CallCardVerify(const QString& reader, const QString& key);
-int CallCardSetTime(const QString& reader, const QString& key, const QString& utcTime);
-int CallCardBurnSeed(const QString& reader, const QString& key, unsigned char* seed, int seedLen);
-int CallCardSeal(const QString& reader, const QString& key);
+int CallCardVerify(const std::u16string& reader, const std::u16string& key);
+int CallCardSetTime(const std::u16string& reader, const std::u16string& key, const std::u16string& utcTime);
+int CallCardBurnSeed(const std::u16string& reader, const std::u16string& key, unsigned char* seed, int seedLen);
+int CallCardSeal(const std::u16string& reader, const std::u16string& key);

@@ -18,7 +18,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/kestrune_dlg.h"
+#include "app/qt/kestrune_dlg.h"
 #include "burn/burn_procedure.h"
 #include "burn/token_clock.h"
 #include "keys/customer_key.h"

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/kestrune_dlg.h"
+#include "app/qt/kestrune_dlg.h"
 
 // Once a modal window that matches is up (checked from the event loop), act on it. A test
 // that waits in vain fails after a few seconds and the modal window is closed, so nothing hangs.

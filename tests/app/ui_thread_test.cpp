@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/kestrune_dlg.h"
+#include "app/qt/kestrune_dlg.h"
 #include "res/resource.h"
 #include "tests/app/ui_test_support.h"
 

@@ -11,8 +11,8 @@
 #include <QTest>
 #include <QTreeView>
 
-#include "app/file_filter.h"
-#include "app/kestrune_dlg.h"
+#include "app/qt/file_filter.h"
+#include "app/qt/kestrune_dlg.h"
 #include "res/resource.h"
 #include "tests/app/ui_test_support.h"
 #include "tests/support/fake_window.h"

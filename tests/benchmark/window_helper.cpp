@@ -16,8 +16,8 @@
 #include <ctime>
 #include <string>
 
-#include "app/kestrune_app.h"
-#include "app/kestrune_dlg.h"
+#include "app/qt/kestrune_app.h"
+#include "app/qt/kestrune_dlg.h"
 #include "res/resource.h"
 
 namespace {

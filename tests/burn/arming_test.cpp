@@ -2,9 +2,9 @@
 // secret are refused before anything is armed.
 #include <gtest/gtest.h>
 
+#include "dialog/text.h"
 #include "burn/burn_procedure.h"
 #include "res/resource.h"
-#include "tests/keys/qt_printers.h"
 #include "tests/support/fake_window.h"
 
 namespace {
@@ -12,9 +12,9 @@ namespace {
 struct ArmCase {
     const char* name;
     bool armedBefore;
-    QString field;
-    QString fieldAfter;  // what the press writes back
-    QString refusal;     // the application message box, empty when the press is taken
+    std::u16string field;
+    std::u16string fieldAfter;  // what the press writes back
+    std::u16string refusal;     // the application message box, empty when the press is taken
 };
 void PrintTo(const ArmCase& c, std::ostream* os) {
     *os << c.name;
@@ -26,7 +26,7 @@ TEST_P(Arming, PressArmsStopsOrRefuses) {
     const ArmCase& c = GetParam();
     FakeDialog f;
     f.ui.SetText(IDC_SEED, c.field);
-    const QString buttonBefore = c.armedBefore ? kBurnButtonArmed : kBurnButtonIdle;
+    const std::u16string buttonBefore = c.armedBefore ? kBurnButtonArmed : kBurnButtonIdle;
     f.ui.SetText(IDC_BURN_SEED, buttonBefore);
     f.state.m_bBurning = c.armedBefore ? 1 : 0;
     g_burnPending = 0;
@@ -34,10 +34,10 @@ TEST_P(Arming, PressArmsStopsOrRefuses) {
     OnBurnSeed(f.dlg);
 
     EXPECT_EQ(f.ui.GetText(IDC_SEED), c.fieldAfter);
-    EXPECT_TRUE(f.ui.messages().isEmpty());
-    if (!c.refusal.isEmpty()) {
+    EXPECT_TRUE(f.ui.messages().empty());
+    if (!c.refusal.empty()) {
         // Nothing changes but the field; the button is usable again at once.
-        EXPECT_EQ(f.ui.appMessages(), QStringList{c.refusal});
+        EXPECT_EQ(f.ui.appMessages(), Texts{c.refusal});
         EXPECT_EQ(f.state.m_bBurning.load(), c.armedBefore ? 1 : 0);
         EXPECT_EQ(g_burnPending.load(), 0);
         EXPECT_EQ(f.ui.GetText(IDC_BURN_SEED), buttonBefore);
@@ -45,7 +45,7 @@ TEST_P(Arming, PressArmsStopsOrRefuses) {
         EXPECT_TRUE(f.ui.RunEnableTimers().empty());
         return;
     }
-    EXPECT_TRUE(f.ui.appMessages().isEmpty());
+    EXPECT_TRUE(f.ui.appMessages().empty());
     const bool armed = !c.armedBefore;
     EXPECT_EQ(f.state.m_bBurning.load(), armed ? 1 : 0);
     EXPECT_EQ(g_burnPending.load(), 1);
@@ -56,34 +56,34 @@ TEST_P(Arming, PressArmsStopsOrRefuses) {
     EXPECT_TRUE(f.ui.control(IDC_BURN_SEED).enabled);
 }
 
-const QString k16 = "GEZDGNBVGY3TQOJQ";
-const QString k154 = QString(153, 'A') + "Q";  // 96 bytes
-const QString k155 = QString(154, 'A') + "Q";
+const std::u16string k16 = u"GEZDGNBVGY3TQOJQ";
+const std::u16string k154 = std::u16string(153, u'A') + u"Q";  // 96 bytes
+const std::u16string k155 = std::u16string(154, u'A') + u"Q";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Arming,
     ::testing::Values(
-        ArmCase{"SixteenCharactersArm", false, k16, k16, ""},
-        ArmCase{"BlanksAreRemovedAndWrittenBack", false, " GEZD GNBV GY3T QOJQ ", k16, ""},
-        ArmCase{"FifteenAreTooShort", false, "GEZDGNBVGY3TQOJ", "GEZDGNBVGY3TQOJ",
-                "Seed too short"},
-        ArmCase{"BlanksDoNotCount", false, "GEZD GNBV GY3T QOJ", "GEZDGNBVGY3TQOJ",
-                "Seed too short"},
-        ArmCase{"EmptyIsTooShort", false, "", "", "Seed too short"},
+        ArmCase{"SixteenCharactersArm", false, k16, k16, u""},
+        ArmCase{"BlanksAreRemovedAndWrittenBack", false, u" GEZD GNBV GY3T QOJQ ", k16, u""},
+        ArmCase{"FifteenAreTooShort", false, u"GEZDGNBVGY3TQOJ", u"GEZDGNBVGY3TQOJ",
+                u"Seed too short"},
+        ArmCase{"BlanksDoNotCount", false, u"GEZD GNBV GY3T QOJ", u"GEZDGNBVGY3TQOJ",
+                u"Seed too short"},
+        ArmCase{"EmptyIsTooShort", false, u"", u"", u"Seed too short"},
         ArmCase{"LowerCaseAndPaddingAreNormalised", false,
-                "gezdgnbv gy3tqojq mfrg====", "GEZDGNBVGY3TQOJQMFRG", ""},
-        ArmCase{"PaddingDoesNotCount", false, "GEZDGNBVGY3TQO==", "GEZDGNBVGY3TQO",
-                "Seed too short"},
-        ArmCase{"DigitOutsideTheAlphabet", false, "GEZDGNBVGY3TQOJ1", "GEZDGNBVGY3TQOJ1",
-                "Seed is not valid base32"},
-        ArmCase{"PaddingInside", false, "GEZDGNBV=Y3TQOJQ", "GEZDGNBV=Y3TQOJQ",
-                "Seed is not valid base32"},
-        ArmCase{"NonAsciiLetter", false, QString::fromUtf8("GEZDGNBVGY3TQOJÉ"),
-                QString::fromUtf8("GEZDGNBVGY3TQOJÉ"), "Seed is not valid base32"},
-        ArmCase{"NinetySixBytesArm", false, k154, k154, ""},
-        ArmCase{"MoreThanNinetySixBytes", false, k155, k155, "Seed too long"},
-        ArmCase{"StopDisarms", true, k16, k16, ""},
-        ArmCase{"StopWithAnEmptyFieldDisarms", true, "", "", ""},
-        ArmCase{"StopWithAnInvalidFieldDisarms", true, "not base32!", "NOTBASE32!", ""}));
+                u"gezdgnbv gy3tqojq mfrg====", u"GEZDGNBVGY3TQOJQMFRG", u""},
+        ArmCase{"PaddingDoesNotCount", false, u"GEZDGNBVGY3TQO==", u"GEZDGNBVGY3TQO",
+                u"Seed too short"},
+        ArmCase{"DigitOutsideTheAlphabet", false, u"GEZDGNBVGY3TQOJ1", u"GEZDGNBVGY3TQOJ1",
+                u"Seed is not valid base32"},
+        ArmCase{"PaddingInside", false, u"GEZDGNBV=Y3TQOJQ", u"GEZDGNBV=Y3TQOJQ",
+                u"Seed is not valid base32"},
+        ArmCase{"NonAsciiLetter", false, Utf8ToUtf16("GEZDGNBVGY3TQOJÉ"),
+                Utf8ToUtf16("GEZDGNBVGY3TQOJÉ"), u"Seed is not valid base32"},
+        ArmCase{"NinetySixBytesArm", false, k154, k154, u""},
+        ArmCase{"MoreThanNinetySixBytes", false, k155, k155, u"Seed too long"},
+        ArmCase{"StopDisarms", true, k16, k16, u""},
+        ArmCase{"StopWithAnEmptyFieldDisarms", true, u"", u"", u""},
+        ArmCase{"StopWithAnInvalidFieldDisarms", true, u"not base32!", u"NOTBASE32!", u""}));
 
 }  // namespace

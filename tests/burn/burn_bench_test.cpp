@@ -2,8 +2,12 @@
 // driven through the real loops and the window's operations, as an operator burns tokens.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QRegularExpression>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "burn/burn_procedure.h"
@@ -12,70 +16,89 @@
 #include "seeds/seed_source.h"
 #include "tests/burn/run_tool.h"
 #include "tests/burn/window_on_the_bench.h"
-#include "tests/keys/qt_printers.h"
 #include "tests/loops/scripted_stack.h"
+#include "dialog/text.h"
 
 namespace {
 
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
 using namespace std::chrono_literals;
 
-const QString kSeed = "JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP";
-const QString kSeedHex = "48656C6C6F21DEADBEEF48656C6C6F21DEADBEEF";
+const std::u16string kSeed = u"JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP";
+const std::u16string kSeedHex = u"48656C6C6F21DEADBEEF48656C6C6F21DEADBEEF";
 
 // The CSV rows after the header, as their fields.
-QList<QStringList> CsvRows() {
-    QFile file(WindowOnTheBench::kCsvName);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QList<QStringList> rows;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i)
-        if (!lines[i].isEmpty()) rows << QString::fromLatin1(lines[i].trimmed()).split(',');
+using CsvRow = std::vector<std::string>;
+std::vector<CsvRow> CsvRows() {
+    std::ifstream file(WindowOnTheBench::kCsvName, std::ios::binary);
+    std::vector<CsvRow> rows;
+    std::string line;
+    std::getline(file, line);  // the header
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        CsvRow fields;
+        std::istringstream row(line);
+        for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
+        rows.push_back(fields);
+    }
     return rows;
 }
 
+// The files of the working folder, by name.
+std::set<std::string> FilesHere() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 // The hex of the bytes that a base32 secret of the CSV stands for.
-QString HexOfBase32(QString secret) {
+std::string HexOfBase32(std::string secret) {
     while (secret.size() % 8) secret += '=';
-    return RunTool("sh", {"-c", "base32 -d | od -An -tx1 | tr -d ' \\n' | tr a-f A-F"},
-                   secret.toLatin1());
+    return RunTool("sh", {"-c", "base32 -d | od -An -tx1 | tr -d ' \\n' | tr a-f A-F"}, secret);
 }
 
 class BurnOnTheBench : public WindowOnTheBench {
   protected:
-    QStringList Rows(int index) { return d.ui.control(IDC_LOG_LIST).rows.at(size_t(index)); }
+    Texts Rows(int index) { return d.ui.control(IDC_LOG_LIST).rows.at(size_t(index)); }
 };
 
 TEST_F(BurnOnTheBench, ArmedBurnWritesTheSeedAndRecordsIt) {
     TokenSimulator* token = bench.StartSimulator(0, {"--serial", "4172031000042"});
     ASSERT_NE(token, nullptr);
     ConnectTo(0);
-    Arm(kSeed.toLower());  // as an authenticator might show it
+    Arm(Utf8ToUtf16(LowerAscii(Utf16ToUtf8(kSeed))));  // as an authenticator might show it
 
     ASSERT_TRUE(token->Place());
     ASSERT_TRUE(Attempts(1));
-    EXPECT_EQ(d.ui.messages(), QStringList{"Successful operation!"});
-    EXPECT_EQ(token->Seed(), kSeedHex.toStdString());
-    EXPECT_EQ(Counters(), (QStringList{"1", "1", "0"}));
-    EXPECT_EQ(Rows(0), (QStringList{"4172031000042", "Successful operation"}));
-    ASSERT_EQ(LogLines().size(), 1);
-    EXPECT_TRUE(LogLines()[0].endsWith(" 4172031000042 Success"));
+    EXPECT_EQ(d.ui.messages(), Texts{u"Successful operation!"});
+    EXPECT_EQ(token->Seed(), Utf16ToUtf8(kSeedHex));
+    EXPECT_EQ(Counters(), (Texts{u"1", u"1", u"0"}));
+    EXPECT_EQ(Rows(0), (Texts{u"4172031000042", u"Successful operation"}));
+    ASSERT_EQ(LogLines().size(), 1u);
+    EXPECT_TRUE(LogLines()[0].ends_with(u" 4172031000042 Success"));
     EXPECT_EQ(d.ui.GetText(IDC_BURN_SEED), kBurnButtonIdle);
     EXPECT_EQ(d.state.m_bBurning.load(), 0);
 
     // The CSV row's secret is what the token now holds: the token's own code, at its own clock,
     // is the code an authenticator computes from that secret.
-    const QList<QStringList> rows = CsvRows();
-    ASSERT_EQ(rows.size(), 1);
+    const std::vector<CsvRow> rows = CsvRows();
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].size(), 6u);
     EXPECT_EQ(rows[0][1], "4172031000042");
-    EXPECT_EQ(rows[0][2], kSeed);
-    EXPECT_EQ(HexOfBase32(rows[0][2]), kSeedHex);
+    EXPECT_EQ(rows[0][2], Utf16ToUtf8(kSeed));
+    EXPECT_EQ(HexOfBase32(rows[0][2]), Utf16ToUtf8(kSeedHex));
     const auto status = token->Status();
-    EXPECT_EQ(RunTool("oathtool", {"--totp", "-b", rows[0][2], "--now",
-                                   "@" + QString::fromStdString(status.at("clock"))}),
-              QString::fromStdString(status.at("code")));
+    EXPECT_EQ(RunTool("oathtool", {"--totp", "-b", rows[0][2], "--now", "@" + status.at("clock")}),
+              status.at("code"));
     // No seed file or anything else holding the seed was written.
-    EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              (QStringList{"TamrekOndrelLog.txt", kCsvName}));
+    EXPECT_EQ(FilesHere(), (std::set<std::string>{"TamrekOndrelLog.txt", "burns.csv"}));
 
     // The next token laid on is only read: one press burns one token.
     ASSERT_TRUE(token->Lift());
@@ -83,25 +106,25 @@ TEST_F(BurnOnTheBench, ArmedBurnWritesTheSeedAndRecordsIt) {
     ASSERT_TRUE(token->Set("serial", "4172031000043"));
     ASSERT_TRUE(token->Set("seed", "none"));
     ASSERT_TRUE(token->Place());
-    ASSERT_TRUE(WaitFor([&] { return d.state.m_strSerial.Get() == "4172031000043"; }));
+    ASSERT_TRUE(WaitFor([&] { return d.state.m_strSerial.Get() == u"4172031000043"; }));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(token->Counter("burn"), 1u);
     EXPECT_EQ(token->Seed(), "none");
-    EXPECT_EQ(Counters(), (QStringList{"1", "1", "0"}));
+    EXPECT_EQ(Counters(), (Texts{u"1", u"1", u"0"}));
 }
 
 TEST_F(BurnOnTheBench, ArmingWhileATokenLiesThereBurnsItAtTheNextPass) {
     TokenSimulator* token = bench.StartSimulator(0, {"--serial", "4172021000007", "--placed"});
     ASSERT_NE(token, nullptr);
     ConnectTo(0);
-    ASSERT_TRUE(WaitFor([&] { return d.state.m_strSerial.Get() == "4172021000007"; }));
+    ASSERT_TRUE(WaitFor([&] { return d.state.m_strSerial.Get() == u"4172021000007"; }));
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(token->Counter("burn"), 0u);
 
     Arm(kSeed);
     ASSERT_TRUE(Attempts(1));
-    EXPECT_EQ(token->Seed(), kSeedHex.toStdString());
-    EXPECT_EQ(Counters(), (QStringList{"1", "1", "0"}));
+    EXPECT_EQ(token->Seed(), Utf16ToUtf8(kSeedHex));
+    EXPECT_EQ(Counters(), (Texts{u"1", u"1", u"0"}));
     // It stays on the reader and is not burnt again.
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(token->Counter("burn"), 1u);
@@ -130,7 +153,7 @@ TEST_P(TokenRefuses, AttemptFailsIsRecordedAndTheNextPlacementBurns) {
     if (c.dropOn) {
         // Read first, so that the token is lifted at that step of the burn, not of the read.
         ASSERT_TRUE(token->Place());
-        ASSERT_TRUE(SerialShown("4172033000099"));
+        ASSERT_TRUE(SerialShown(u"4172033000099"));
         ASSERT_TRUE(token->DropOn(c.dropOn));
         Arm(kSeed);
     } else {
@@ -138,14 +161,14 @@ TEST_P(TokenRefuses, AttemptFailsIsRecordedAndTheNextPlacementBurns) {
         ASSERT_TRUE(token->Place());
     }
     ASSERT_TRUE(Attempts(1)) << "no hang";
-    EXPECT_EQ(d.ui.messages().last(), c.message);
+    EXPECT_EQ(d.ui.messages().back(), Utf8ToUtf16(c.message));
     EXPECT_EQ(token->Counter("burn"), c.burnsReceived);
     EXPECT_EQ(token->Seed(), "none");
-    EXPECT_EQ(Counters(), (QStringList{"1", "0", "1"}));
-    EXPECT_EQ(Rows(0), (QStringList{"4172033000099", "Operation failed"}));
-    ASSERT_EQ(LogLines().size(), 1);
-    EXPECT_TRUE(LogLines()[0].endsWith(" 4172033000099 fail"));
-    EXPECT_TRUE(CsvRows().isEmpty());
+    EXPECT_EQ(Counters(), (Texts{u"1", u"0", u"1"}));
+    EXPECT_EQ(Rows(0), (Texts{u"4172033000099", u"Operation failed"}));
+    ASSERT_EQ(LogLines().size(), 1u);
+    EXPECT_TRUE(LogLines()[0].ends_with(u" 4172033000099 fail"));
+    EXPECT_TRUE(CsvRows().empty());
     EXPECT_EQ(d.state.m_bBurning.load(), 0);
     if (!c.dropOn) return;
 
@@ -154,8 +177,8 @@ TEST_P(TokenRefuses, AttemptFailsIsRecordedAndTheNextPlacementBurns) {
     Arm(kSeed);
     ASSERT_TRUE(token->Place());
     ASSERT_TRUE(Attempts(2));
-    EXPECT_EQ(token->Seed(), kSeedHex.toStdString());
-    EXPECT_EQ(Counters(), (QStringList{"2", "1", "1"}));
+    EXPECT_EQ(token->Seed(), Utf16ToUtf8(kSeedHex));
+    EXPECT_EQ(Counters(), (Texts{u"2", u"1", u"1"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -177,11 +200,11 @@ TEST_F(BurnOnTheBench, SeedsFromASeedFileAndASeedLibraryReachTheTokenAndTheCsv) 
     ConnectTo(0);
 
     // A seed file: armed with a typed seed, the field then emptied, so the chosen file decides.
-    WriteFile("seeds.txt", "4172029000004 GEZDGNBVGY3TQOJQ\r\n4172029000005 MFRGGZDFMZTWQ2LK\r\n");
-    d.ui.NextFileDialogAnswer(QDir::current().absoluteFilePath("seeds.txt"));
+    WriteFile(u"seeds.txt", "4172029000004 GEZDGNBVGY3TQOJQ\r\n4172029000005 MFRGGZDFMZTWQ2LK\r\n");
+    d.ui.NextFileDialogAnswer(TextFromPath(std::filesystem::absolute("seeds.txt")));
     OnSelectSeedsFile(d.dlg);
     Arm(kSeed);
-    d.ui.SetText(IDC_SEED, "");
+    d.ui.SetText(IDC_SEED, u"");
     ASSERT_TRUE(token->Place());
     ASSERT_TRUE(Attempts(1));
     EXPECT_EQ(token->Seed(), "6162636465666768696A");
@@ -189,24 +212,26 @@ TEST_F(BurnOnTheBench, SeedsFromASeedFileAndASeedLibraryReachTheTokenAndTheCsv) 
     ASSERT_TRUE(WaitFor([&] { return d.state.m_strSerial.IsEmpty(); }));
 
     // The sample seed library, beside its master secret.
-    ASSERT_TRUE(QFile::copy(SAMPLE_SEED_LIBRARY, "tamrek_seedlib.so"));
-    WriteFile("seed_master.key", "000102030405060708090a0b0c0d0e0f\n");
-    d.ui.NextFileDialogAnswer(QDir::current().absoluteFilePath("tamrek_seedlib.so"));
+    ASSERT_TRUE(std::filesystem::copy_file(SAMPLE_SEED_LIBRARY, "tamrek_seedlib.so"));
+    WriteFile(u"seed_master.key", "000102030405060708090a0b0c0d0e0f\n");
+    d.ui.NextFileDialogAnswer(TextFromPath(std::filesystem::absolute("tamrek_seedlib.so")));
     OnSelectSeedsFile(d.dlg);
     Arm(kSeed);
-    d.ui.SetText(IDC_SEED, "");
+    d.ui.SetText(IDC_SEED, u"");
     ASSERT_TRUE(token->Place());
     ASSERT_TRUE(Attempts(2));
     const std::string librarySeed = token->Seed();
     EXPECT_EQ(librarySeed.size(), 40u);
     EXPECT_NE(librarySeed, "6162636465666768696A");
 
-    EXPECT_EQ(Counters(), (QStringList{"2", "2", "0"}));
-    const QList<QStringList> rows = CsvRows();
-    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(Counters(), (Texts{u"2", u"2", u"0"}));
+    const std::vector<CsvRow> rows = CsvRows();
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[0].size(), 6u);
+    ASSERT_EQ(rows[1].size(), 6u);
     EXPECT_EQ(rows[0][2], "MFRGGZDFMZTWQ2LK");
     EXPECT_EQ(HexOfBase32(rows[0][2]), "6162636465666768696A");
-    EXPECT_EQ(HexOfBase32(rows[1][2]), QString::fromStdString(librarySeed));
+    EXPECT_EQ(HexOfBase32(rows[1][2]), librarySeed);
 }
 
 }  // namespace

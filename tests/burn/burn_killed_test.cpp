@@ -5,10 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
-#include <QTemporaryDir>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "burn/burn_procedure.h"
@@ -18,21 +18,23 @@
 #include "res/resource.h"
 #include "tests/loops/scripted_stack.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/test_files.h"
 #include "tests/support/token_bench.h"
 #include "token/token_library.h"
+#include "dialog/text.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
 const char kFriendlyName[] = "Ondrel Bench K";
-const QString kReader = "Ondrel Bench K 00 00";
+const std::u16string kReader = u"Ondrel Bench K 00 00";
 
 // A window whose log list takes a second for each row: an attempt spends that second between
 // the two halves of its log line.
 class SlowListWindow : public FakeWindow {
   public:
-    void ListInsertRow(int id, int row, const QStringList& cells) override {
+    void ListInsertRow(int id, int row, const Texts& cells) override {
         std::this_thread::sleep_for(1s);
         FakeWindow::ListInsertRow(id, row, cells);
     }
@@ -49,10 +51,10 @@ struct SlowListDialog {
 [[noreturn]] void BurnUntilKilled() {
     void* library = LoadTokenLibrary();
     ResolveTokenApi(library, g_tokenApi);
-    g_customerKey.Set("57EE78C05FFF6B5D0AC061C6E5635B4B");
+    g_customerKey.Set(u"57EE78C05FFF6B5D0AC061C6E5635B4B");
     auto* d = new SlowListDialog;  // lives until the kill
     OpenLogFile(d->dlg);
-    d->ui.SetText(IDC_CSV_NAME, "burns.csv");
+    d->ui.SetText(IDC_CSV_NAME, u"burns.csv");
     d->ui.SetChecked(IDC_SAVE_CSV, true);
     g_readPending = 1;
     g_burnPending = 1;
@@ -65,7 +67,7 @@ struct SlowListDialog {
                     OnConnect(d->dlg);
                 }
         } else if (d->state.m_bBurning.load() == 0 && d->state.m_strSerial.IsEmpty()) {
-            d->ui.SetText(IDC_SEED, "JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP");
+            d->ui.SetText(IDC_SEED, u"JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP");
             OnBurnSeed(d->dlg);
             d->ui.RunEnableTimers();
         }
@@ -73,17 +75,25 @@ struct SlowListDialog {
     }
 }
 
-QList<QByteArray> Lines(const QString& name) {
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll().split('\n');
+// The file's bytes split at every LF, as many pieces as LFs plus one; none for a missing file.
+std::vector<std::string> Lines(const std::u16string& name) {
+    const std::string bytes = ReadFileBytes(name);
+    if (bytes == "<missing>") return {};
+    std::vector<std::string> lines(1);
+    for (char c : bytes) {
+        if (c == '\n')
+            lines.emplace_back();
+        else
+            lines.back() += c;
+    }
+    return lines;
 }
 
 TEST(BurningKilled, EveryEndedAttemptIsRecordedWholeAndNothingIsTorn) {
     constexpr int kBurns = 3;
-    QTemporaryDir folder;
+    TempFolder folder;
     ASSERT_TRUE(folder.isValid());
-    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    std::filesystem::current_path(folder.fsPath());
     TokenBench bench;  // nothing started yet: the child must not share the parent's PC/SC state
     const pid_t burner = fork();
     ASSERT_NE(burner, -1);
@@ -102,7 +112,7 @@ TEST(BurningKilled, EveryEndedAttemptIsRecordedWholeAndNothingIsTorn) {
     for (int i = 0; i < kBurns; ++i) {
         ASSERT_TRUE(token->Set("serial", "417203100030" + std::to_string(i)));
         ASSERT_TRUE(token->Place());
-        ASSERT_TRUE(WaitFor([&] { return Lines("TamrekOndrelLog.txt").size() == i + 2; }, 10s))
+        ASSERT_TRUE(WaitFor([&] { return Lines(u"TamrekOndrelLog.txt").size() == size_t(i) + 2; }, 10s))
             << "burn " << i;
         ASSERT_TRUE(token->Lift());
         ASSERT_TRUE(bench.WaitCard(0, false));
@@ -118,18 +128,16 @@ TEST(BurningKilled, EveryEndedAttemptIsRecordedWholeAndNothingIsTorn) {
     ASSERT_EQ(waitpid(burner, &status, 0), burner);
     EXPECT_TRUE(WIFSIGNALED(status));
 
-    const QList<QByteArray> log = Lines("TamrekOndrelLog.txt");
-    ASSERT_EQ(log.size(), kBurns + 1);  // whole lines, and nothing after the last line end
-    EXPECT_EQ(log.last(), QByteArray());
-    const QList<QByteArray> csv = Lines("burns.csv");
-    ASSERT_EQ(csv.size(), kBurns + 2);  // the header, a row per burn, nothing after the last
-    for (int i = 0; i < kBurns; ++i) {
-        const QByteArray serial = "417203100030" + QByteArray::number(i);
-        EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d " + serial +
-                                       " Success\r$")
-                        .match(QString::fromLatin1(log[i]))
-                        .hasMatch())
-            << log[i].toStdString();
+    const std::vector<std::string> log = Lines(u"TamrekOndrelLog.txt");
+    ASSERT_EQ(log.size(), size_t(kBurns) + 1);  // whole lines, and nothing after the last line end
+    EXPECT_EQ(log.back(), std::string());
+    const std::vector<std::string> csv = Lines(u"burns.csv");
+    ASSERT_EQ(csv.size(), size_t(kBurns) + 2);  // the header, a row per burn, nothing after the last
+    for (size_t i = 0; i < size_t(kBurns); ++i) {
+        const std::string serial = "417203100030" + std::to_string(i);
+        EXPECT_TRUE(std::regex_match(
+            log[i], std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d " + serial + " Success\r")))
+            << log[i];
         EXPECT_EQ(csv[i + 1], "user@example.com," + serial +
                                   ",JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP,30,Tamrek,K710\r");
     }

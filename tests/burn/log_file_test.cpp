@@ -1,18 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "burn/burn_records.h"
 #include "res/resource.h"
 #include "tests/burn/working_folder.h"
-#include "tests/keys/qt_printers.h"
 #include "tests/support/fake_window.h"
 
 namespace {
 
-const QString kLogName = "TamrekOndrelLog.txt";
+const std::u16string kLogName = u"TamrekOndrelLog.txt";
 const std::time_t kMarch4th = 1772600767;  // 2026-03-04 05:06:07 UTC
 
 class LogFile : public InWorkingFolder {
@@ -29,6 +30,7 @@ void WriteLine(const std::string& serial, bool success) {
     WriteLogEnd(success);
 }
 
+#ifndef _WIN32  // POSIX time zones in TZ
 TEST(LogTimeStamp, IsTheLocalTimeOfTheAttempt) {
     struct Case {
         const char* zone;
@@ -55,15 +57,20 @@ TEST(LogTimeStamp, IsTheLocalTimeOfTheAttempt) {
         unsetenv("TZ");
     tzset();
 }
+#endif
 
 TEST_F(LogFile, EachLineIsCompleteOnDiskRightAfterItIsWritten) {
+#ifdef _WIN32
+    _putenv("TZ=UTC0");
+#else
     setenv("TZ", "UTC0", 1);
+#endif
     tzset();
     OpenLogFile(fake_.dlg);
-    EXPECT_TRUE(fake_.ui.messages().isEmpty());
+    EXPECT_TRUE(fake_.ui.messages().empty());
 
     WriteLine("4172021000123", true);
-    const QByteArray success = "2026-03-04 05:06:07 4172021000123 Success\r\n";
+    const std::string success = "2026-03-04 05:06:07 4172021000123 Success\r\n";
     EXPECT_EQ(ReadFile(kLogName), success);
 
     WriteLine("", false);  // no serial number known
@@ -78,39 +85,39 @@ TEST_F(LogFile, AppendsAcrossRunsAndIgnoresLinesAfterShutDown) {
         CloseLogFile();
     }
     WriteLine("3", true);  // after shut-down: nowhere to go, and no harm
-    const QByteArray stamp = QByteArray::fromStdString(LogTimeStamp(kMarch4th));
+    const std::string stamp = LogTimeStamp(kMarch4th);
     EXPECT_EQ(ReadFile(kLogName),
               "earlier run\r\n" + stamp + "1 Success\r\n" + stamp + "2 Success\r\n");
 }
 
 TEST_F(LogFile, AnUnopenableLogIsReportedOnceAndBurningGoesOnWithoutLines) {
-    ASSERT_TRUE(QDir().mkdir(kLogName));  // a folder where the file should be
+    ASSERT_TRUE(std::filesystem::create_directory("TamrekOndrelLog.txt"));  // a folder where the file should be
     OpenLogFile(fake_.dlg);
     WriteLine("1", true);
     WriteLine("2", false);
     CloseLogFile();
-    EXPECT_EQ(fake_.ui.messages(), QStringList{"Can't open log file!"});
-    EXPECT_TRUE(QDir(kLogName).isEmpty());
+    EXPECT_EQ(fake_.ui.messages(), Texts{u"Can't open log file!"});
+    EXPECT_TRUE(std::filesystem::is_empty("TamrekOndrelLog.txt"));
 
     // The next run, with the obstacle gone, logs again.
-    ASSERT_TRUE(QDir().rmdir(kLogName));
+    ASSERT_TRUE(std::filesystem::remove("TamrekOndrelLog.txt"));
     OpenLogFile(fake_.dlg);
     WriteLine("3", false);
     EXPECT_EQ(ReadFile(kLogName),
-              QByteArray::fromStdString(LogTimeStamp(kMarch4th)) + "3 fail\r\n");
-    EXPECT_EQ(fake_.ui.messages().size(), 1);
+              LogTimeStamp(kMarch4th) + "3 fail\r\n");
+    EXPECT_EQ(fake_.ui.messages().size(), 1u);
 }
 
 TEST(LogList, NewestAttemptOnTop) {
     FakeDialog fake;
-    AddLogRow(fake.dlg, "4172021000001", true);
-    AddLogRow(fake.dlg, "", false);
-    AddLogRow(fake.dlg, "4172021000003", true);
+    AddLogRow(fake.dlg, u"4172021000001", true);
+    AddLogRow(fake.dlg, u"", false);
+    AddLogRow(fake.dlg, u"4172021000003", true);
     const auto rows = fake.ui.control(IDC_LOG_LIST).rows;
-    const std::vector<QStringList> expected = {
-        {"4172021000003", "Successful operation"},
-        {"", "Operation failed"},
-        {"4172021000001", "Successful operation"},
+    const std::vector<Texts> expected = {
+        {u"4172021000003", u"Successful operation"},
+        {u"", u"Operation failed"},
+        {u"4172021000001", u"Successful operation"},
     };
     EXPECT_EQ(rows, expected);
 }

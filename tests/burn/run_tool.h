@@ -1,9 +1,9 @@
-// Runs a reference tool (base32, oathtool, a shell pipe) for a cross-check.
+// Runs a reference tool (base32, oathtool, a shell pipe) for a cross-check (POSIX only).
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <QStringList>
+#include <string>
+#include <vector>
 
 // The tool's standard output, trimmed; "<failed>" when it does not finish in 10 s or fails.
-QString RunTool(const QString& program, const QStringList& arguments, const QByteArray& input = {});
+std::string RunTool(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& input = {});

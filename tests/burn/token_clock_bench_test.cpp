@@ -2,7 +2,6 @@
 // token library and the token watch loop connected to the reader.
 #include <gtest/gtest.h>
 
-#include <QStringList>
 #include <atomic>
 #include <thread>
 
@@ -13,18 +12,18 @@
 #include "loops/loops.h"
 #include "res/resource.h"
 #include "tests/burn/window_on_the_bench.h"
-#include "tests/keys/qt_printers.h"
 #include "tests/loops/scripted_stack.h"
 #include "token/token_library.h"
+#include "dialog/text.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const QString kKey = "00112233445566778899AABBCCDDEEFF";
-const QString kAdjusted = "☑ time has been adjusted!";
-const QString kSerial = "2100000042";
-const QString kFieldTime = "2031/05/06/07/08/09";
+const std::u16string kKey = u"00112233445566778899AABBCCDDEEFF";
+const std::u16string kAdjusted = u"☑ time has been adjusted!";
+const std::u16string kSerial = u"2100000042";
+const std::u16string kFieldTime = u"2031/05/06/07/08/09";
 const int64_t kFieldSeconds = 1935817689;  // 2031-05-06 07:08:09 UTC
 const std::string kSeedHex = "3132333435363738393031323334353637383930";
 
@@ -34,8 +33,8 @@ class TokenClockOnTheBench : public WindowOnTheBench {
 
     // A token with our key and a seed on the first reader, laid on and read by the watch loop.
     TokenSimulator* ReadTokenOnReader(std::vector<std::string> options = {}) {
-        options.insert(options.end(), {"--serial", kSerial.toStdString(), "--key",
-                                       kKey.toStdString(), "--seed", kSeedHex, "--placed"});
+        options.insert(options.end(), {"--serial", Utf16ToUtf8(kSerial), "--key",
+                                       Utf16ToUtf8(kKey), "--seed", kSeedHex, "--placed"});
         TokenSimulator* token = bench.StartSimulator(0, options);
         if (!token) return nullptr;
         Connect();
@@ -44,27 +43,27 @@ class TokenClockOnTheBench : public WindowOnTheBench {
     void Connect() { ConnectTo(0); }
     bool SerialShown() { return WindowOnTheBench::SerialShown(kSerial); }
     // The last message box, after Connect's own.
-    QString LastMessage() {
-        const QStringList shown = d.ui.messages();
-        return shown.size() > 1 ? shown.last() : QString();
+    std::u16string LastMessage() {
+        const Texts shown = d.ui.messages();
+        return shown.size() > 1 ? shown.back() : std::u16string();
     }
     void ExpectNoRecords() {
         EXPECT_EQ(g_totalCount.load(), 0);
         EXPECT_EQ(g_successCount.load(), 0);
         EXPECT_EQ(g_failCount.load(), 0);
         for (int counter : {IDC_TOTAL, IDC_SUCCESS, IDC_FAIL})
-            EXPECT_EQ(d.ui.control(counter).text, QString()) << counter;
+            EXPECT_EQ(d.ui.control(counter).text, std::u16string()) << counter;
         EXPECT_TRUE(d.ui.control(IDC_LOG_LIST).rows.empty());
         EXPECT_TRUE(d.state.m_strStatus.IsEmpty());
-        EXPECT_EQ(ReadFile("TamrekOndrelLog.txt"), QByteArray());
-        EXPECT_EQ(ReadFile(kCsvName), QByteArray("<missing>"));
+        EXPECT_EQ(ReadFile(u"TamrekOndrelLog.txt"), std::string());
+        EXPECT_EQ(ReadFile(kCsvText), "<missing>");
     }
 };
 
 TEST_F(TokenClockOnTheBench, SetTimeMovesTheTokenClockToTheFieldAndTheNextReadShowsIt) {
     TokenSimulator* token = ReadTokenOnReader();
     ASSERT_NE(token, nullptr);
-    const QString timeShownBefore = d.state.m_strTime.Get();
+    const std::u16string timeShownBefore = d.state.m_strTime.Get();
     d.ui.SetText(IDC_UTC_TIME, kFieldTime);
 
     OnSetTime(d.dlg);
@@ -83,8 +82,8 @@ TEST_F(TokenClockOnTheBench, SetTimeMovesTheTokenClockToTheFieldAndTheNextReadSh
     ASSERT_TRUE(DisplayCleared());
     ASSERT_TRUE(token->Place());
     ASSERT_TRUE(SerialShown());
-    EXPECT_TRUE(d.state.m_strTime.Get().startsWith("2031/05/06/07/08/"))
-        << d.state.m_strTime.Get().toStdString();
+    EXPECT_TRUE(d.state.m_strTime.Get().starts_with(u"2031/05/06/07/08/"))
+        << Utf16ToUtf8(d.state.m_strTime.Get());
     ExpectNoRecords();
 }
 
@@ -92,12 +91,12 @@ TEST_F(TokenClockOnTheBench, FieldThatTheLibraryRefusesGoesUnchangedAndLeavesThe
     TokenSimulator* token = ReadTokenOnReader();
     ASSERT_NE(token, nullptr);
     const int64_t offset = token->Clock() - std::time(nullptr);
-    for (const QString field : {"", "2031/5/6/7/8/9", "2031/05/06 07:08:09", " 2031/05/06/07/08/09",
-                                "2100/01/01/00/00/00"}) {
-        SCOPED_TRACE(field.toStdString());
+    for (const std::u16string field : {u"", u"2031/5/6/7/8/9", u"2031/05/06 07:08:09",
+                                       u" 2031/05/06/07/08/09", u"2100/01/01/00/00/00"}) {
+        SCOPED_TRACE(Utf16ToUtf8(field));
         d.ui.SetText(IDC_UTC_TIME, field);
         OnSetTime(d.dlg);
-        EXPECT_EQ(LastMessage(), "operation failed!");
+        EXPECT_EQ(LastMessage(), u"operation failed!");
         EXPECT_EQ(d.ui.GetText(IDC_UTC_TIME), field);
     }
     EXPECT_EQ(token->Counter("settime"), 0u);  // the library refused each before sending it
@@ -111,9 +110,9 @@ TEST_F(TokenClockOnTheBench, WrongCustomerKeyStopsBothCommandsAtTheVerify) {
     d.ui.SetText(IDC_UTC_TIME, kFieldTime);
 
     OnSetTime(d.dlg);
-    EXPECT_EQ(LastMessage(), "CardVerify failed!");
+    EXPECT_EQ(LastMessage(), u"CardVerify failed!");
     OnSeal(d.dlg);
-    EXPECT_EQ(LastMessage(), "CardVerify failed!");
+    EXPECT_EQ(LastMessage(), u"CardVerify failed!");
 
     EXPECT_EQ(token->Counter("auth"), 2u);
     EXPECT_EQ(token->Counter("settime"), 0u);
@@ -143,32 +142,32 @@ TEST_F(TokenClockOnTheBench, SettingTheClockClearsTheSeedOnlyOnTheModelThatDoesS
 TEST_F(TokenClockOnTheBench, SealedTokenRefusesTheNextBurn) {
     TokenSimulator* token = ReadTokenOnReader({"--model", "keeps-seed"});
     ASSERT_NE(token, nullptr);
-    Arm("JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP");
+    Arm(u"JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP");
     ASSERT_TRUE(Attempts(1));  // the token takes a burn before it is sealed
     const std::string burntSeed = token->Seed();
     EXPECT_EQ(burntSeed, "48656C6C6F21DEADBEEF48656C6C6F21DEADBEEF");
-    const QStringList counters = Counters();
-    const QByteArray log = ReadFile("TamrekOndrelLog.txt");
-    const QByteArray csv = ReadFile(kCsvName);
+    const Texts counters = Counters();
+    const std::string log = ReadFile(u"TamrekOndrelLog.txt");
+    const std::string csv = ReadFile(kCsvText);
 
     OnSeal(d.dlg);
-    EXPECT_EQ(LastMessage(), "CardSeal success!");
+    EXPECT_EQ(LastMessage(), u"CardSeal success!");
     EXPECT_TRUE(token->Sealed());
     // Sealing again is accepted; SET TIME still works on a sealed token. Neither leaves a record.
     OnSeal(d.dlg);
-    EXPECT_EQ(LastMessage(), "CardSeal success!");
+    EXPECT_EQ(LastMessage(), u"CardSeal success!");
     d.ui.SetText(IDC_UTC_TIME, kFieldTime);
     OnSetTime(d.dlg);
     EXPECT_EQ(LastMessage(), kAdjusted);
     EXPECT_EQ(Counters(), counters);
     EXPECT_EQ(d.ui.control(IDC_LOG_LIST).rows.size(), 1u);
-    EXPECT_EQ(ReadFile("TamrekOndrelLog.txt"), log);
-    EXPECT_EQ(ReadFile(kCsvName), csv);
+    EXPECT_EQ(ReadFile(u"TamrekOndrelLog.txt"), log);
+    EXPECT_EQ(ReadFile(kCsvText), csv);
 
-    Arm("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
+    Arm(u"GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
     ASSERT_TRUE(Attempts(2));
-    EXPECT_EQ(LastMessage(), "CardBurnSeed failed!");
-    EXPECT_EQ(Counters(), (QStringList{"2", "1", "1"}));
+    EXPECT_EQ(LastMessage(), u"CardBurnSeed failed!");
+    EXPECT_EQ(Counters(), (Texts{u"2", u"1", u"1"}));
     EXPECT_EQ(token->Seed(), burntSeed);
 }
 
@@ -201,14 +200,14 @@ TEST_F(TokenClockOnTheBench, SetTimePressedRepeatedlyWhileTheWatchLoopReadsPlace
     });
 
     int pressesWhileOn = 0;
-    QStringList unexpected;
+    Texts unexpected;
     while (!moverDone) {
         const int before = phase.load();
         OnSetTime(d.dlg);
-        const QString message = d.ui.messages().last();
+        const std::u16string message = d.ui.messages().back();
         if (before % 2 == 1 && phase.load() == before) {
             ++pressesWhileOn;
-            if (message != kAdjusted) unexpected << message;
+            if (message != kAdjusted) unexpected.push_back(message);
         }
     }
     mover.join();
@@ -217,7 +216,7 @@ TEST_F(TokenClockOnTheBench, SetTimePressedRepeatedlyWhileTheWatchLoopReadsPlace
     EXPECT_EQ(placementsRead.load(), kPlacements);
     EXPECT_EQ(token->Counter("read"), uint64_t(kPlacements));
     EXPECT_GE(pressesWhileOn, kPlacements);
-    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(" | ").toStdString();
+    EXPECT_TRUE(unexpected.empty()) << Utf16ToUtf8(Join(unexpected, u" | "));
     EXPECT_GE(token->Counter("settime"), uint64_t(pressesWhileOn));
 }
 
@@ -252,7 +251,7 @@ TEST_F(TokenClockOnTheBench, SetTimePressedRepeatedlyWhileTokensAreBurnt) {
     int presses = 0, arms = 0;
     while (!moverDone) {
         if (arms < armRequests.load()) {
-            Arm(QString("JBSWY3DPEHPK3PX%1").arg(QChar('A' + arms)));
+            Arm(u"JBSWY3DPEHPK3PX" + std::u16string(1, char16_t(u'A' + arms)));
             ++arms;
         }
         OnSetTime(d.dlg);
@@ -260,9 +259,9 @@ TEST_F(TokenClockOnTheBench, SetTimePressedRepeatedlyWhileTokensAreBurnt) {
     }
     mover.join();
 
-    EXPECT_EQ(Counters(), (QStringList{QString::number(kTokens), QString::number(kTokens), "0"}));
+    EXPECT_EQ(Counters(), (Texts{DecimalText(kTokens), DecimalText(kTokens), u"0"}));
     // (SET TIME pressed while no token lay on the reader says "CardVerify failed!".)
-    EXPECT_FALSE(d.ui.messages().contains("CardBurnSeed failed!"));
+    EXPECT_FALSE(Contains(d.ui.messages(), u"CardBurnSeed failed!"));
     EXPECT_EQ(token->Counter("burn"), uint64_t(kTokens));
     EXPECT_GE(token->Counter("settime"), uint64_t(kTokens));
     EXPECT_GT(presses, kTokens);

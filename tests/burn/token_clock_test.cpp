@@ -4,13 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <future>
 
+#include "dialog/text.h"
 #include "keys/customer_key.h"
 #include "res/resource.h"
-#include "tests/keys/qt_printers.h"
 #include "tests/support/fake_window.h"
 #include "token/token_library.h"
 
@@ -25,11 +26,29 @@ sys_seconds FixedNow() {
 }
 
 // The clock text of a time_t as the C library breaks it down in UTC.
-QString GmTimeText(std::time_t time) {
+std::u16string GmTimeText(std::time_t time) {
     std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &time);
+#else
     gmtime_r(&time, &utc);
-    return QString::asprintf("%d/%02d/%02d/%02d/%02d/%02d", utc.tm_year + 1900, utc.tm_mon + 1,
-                             utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+#endif
+    char text[64];
+    std::snprintf(text, sizeof text, "%d/%02d/%02d/%02d/%02d/%02d", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return Latin1ToUtf16(text);
+}
+
+void SetTimeZone(const char* zone) {
+#ifdef _WIN32
+    _putenv_s("TZ", zone != nullptr ? zone : "");
+#else
+    if (zone != nullptr)
+        setenv("TZ", zone, 1);
+    else
+        unsetenv("TZ");
+#endif
+    tzset();
 }
 
 class ScopedTimeZone {
@@ -38,16 +57,9 @@ class ScopedTimeZone {
         const char* saved = std::getenv("TZ");
         hadZone_ = saved != nullptr;
         if (hadZone_) previous_ = saved;
-        setenv("TZ", zone, 1);
-        tzset();
+        SetTimeZone(zone);
     }
-    ~ScopedTimeZone() {
-        if (hadZone_)
-            setenv("TZ", previous_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
+    ~ScopedTimeZone() { SetTimeZone(hadZone_ ? previous_.c_str() : nullptr); }
 
   private:
     bool hadZone_ = false;
@@ -75,7 +87,7 @@ TEST(FillUtcTime, WritesTheClockAsYearMonthDayHourMinuteSecond) {
         SCOPED_TRACE(c.text);
         g_fixedNow = sys_seconds(seconds(c.time));
         FillUtcTime(d.dlg);
-        EXPECT_EQ(d.ui.GetText(IDC_UTC_TIME), QString::fromLatin1(c.text));
+        EXPECT_EQ(d.ui.GetText(IDC_UTC_TIME), Latin1ToUtf16(c.text));
     }
     SetUtcClock(nullptr);
 }
@@ -88,9 +100,9 @@ TEST(FillUtcTime, SystemClockGivesUtcWhateverTheTimeZone) {
         const std::time_t before = std::time(nullptr);
         FillUtcTime(d.dlg);
         const std::time_t after = std::time(nullptr);
-        const QString shown = d.ui.GetText(IDC_UTC_TIME);
+        const std::u16string shown = d.ui.GetText(IDC_UTC_TIME);
         EXPECT_TRUE(shown == GmTimeText(before) || shown == GmTimeText(after))
-            << shown.toStdString() << " vs " << GmTimeText(before).toStdString();
+            << Utf16ToUtf8(shown) << " vs " << Utf16ToUtf8(GmTimeText(before));
     }
 }
 
@@ -99,18 +111,18 @@ TEST(CurrentTime, ReplacesWhateverTheFieldHoldsWithTheTimeOfTheClick) {
     SetUtcClock(&FixedNow);
     g_fixedNow = sys_seconds(seconds(1562313789));
     FillUtcTime(d.dlg);  // start-up
-    d.ui.SetText(IDC_UTC_TIME, "typed over");
+    d.ui.SetText(IDC_UTC_TIME, u"typed over");
     g_fixedNow += seconds(61);
     OnCurrentTime(d.dlg);
-    EXPECT_EQ(d.ui.GetText(IDC_UTC_TIME), "2019/07/05/08/04/10");
-    EXPECT_TRUE(d.ui.messages().isEmpty());
+    EXPECT_EQ(d.ui.GetText(IDC_UTC_TIME), u"2019/07/05/08/04/10");
+    EXPECT_TRUE(d.ui.messages().empty());
     SetUtcClock(nullptr);
 }
 
 // Entry points that record their calls and answer as the test says. They also note whether the
 // token lock was held while they ran, as seen from another thread.
 struct Recorded {
-    QStringList calls;  // "Verify reader key", "SetTime reader key [text]", "Seal reader key"
+    Texts calls;  // "Verify reader key", "SetTime reader key [text]", "Seal reader key"
     int verifyResult = 0;
     int operationResult = 0;
     bool lockFreeDuringACall = false;
@@ -126,45 +138,46 @@ bool TokenLockIsFree() {
                       })
         .get();
 }
-void Record(const QString& call) {
-    g_recorded.calls << call;
+void Record(const std::u16string& call) {
+    g_recorded.calls.push_back(call);
     if (TokenLockIsFree()) g_recorded.lockFreeDuringACall = true;
 }
 int FakeVerify(const char* reader, const char* key) {
-    Record(QStringLiteral("Verify %1 %2").arg(reader, key));
+    Record(u"Verify " + Utf8ToUtf16(reader) + u" " + Utf8ToUtf16(key));
     return g_recorded.verifyResult;
 }
 int FakeSetTime(const char* reader, const char* key, const char* utcTime) {
-    Record(QStringLiteral("SetTime %1 %2 [%3]").arg(reader, key, QString::fromUtf8(utcTime)));
+    Record(u"SetTime " + Utf8ToUtf16(reader) + u" " + Utf8ToUtf16(key) + u" [" +
+           Utf8ToUtf16(utcTime) + u"]");
     return g_recorded.operationResult;
 }
 int FakeSeal(const char* reader, const char* key) {
-    Record(QStringLiteral("Seal %1 %2").arg(reader, key));
+    Record(u"Seal " + Utf8ToUtf16(reader) + u" " + Utf8ToUtf16(key));
     return g_recorded.operationResult;
 }
 int FakeBurn(const char*, const char*, unsigned char*, int) {
-    Record("Burn");
+    Record(u"Burn");
     return 0;
 }
 
-const QString kKey = "00112233445566778899AABBCCDDEEFF";
+const std::u16string kKey = u"00112233445566778899AABBCCDDEEFF";
 
 class TokenCommands : public ::testing::Test {
   protected:
     void SetUp() override {
         g_recorded = Recorded();
         g_tokenApi = {nullptr, &FakeVerify, &FakeSetTime, &FakeBurn, &FakeSeal};
-        g_readerName.Set("Bench Reader 00 00");
+        g_readerName.Set(u"Bench Reader 00 00");
         g_customerKey.Set(kKey);
         // A message box shown while the lock is still held would block the watch loop.
-        d.ui.OnMessageBox([this](const QString&) {
+        d.ui.OnMessageBox([this](const std::u16string&) {
             if (!TokenLockIsFree()) lockHeldAtMessage = true;
         });
     }
     void TearDown() override {
         g_tokenApi = {};
-        g_readerName.Set(QString());
-        g_customerKey.Set(QString());
+        g_readerName.Set(std::u16string());
+        g_customerKey.Set(std::u16string());
     }
     FakeDialog d;
     bool lockHeldAtMessage = false;
@@ -172,30 +185,30 @@ class TokenCommands : public ::testing::Test {
 
 TEST_F(TokenCommands, SetTimeSendsTheFieldAsItStandsAfterAVerifyOfTheSameReaderAndKey) {
     struct Case {
-        QString field;
+        std::u16string field;
         int verify;
         int setTime;
-        QString message;
+        std::u16string message;
     };
     const Case cases[] = {
-        {"2031/05/06/07/08/09", 0, 0, "☑ time has been adjusted!"},
-        {"", 0, -1, "operation failed!"},
-        {" 2031/05/06/07/08/09 ", 0, -1, "operation failed!"},
-        {"31-5-6 7:8:9", 0, 27010, "operation failed!"},
+        {u"2031/05/06/07/08/09", 0, 0, u"☑ time has been adjusted!"},
+        {u"", 0, -1, u"operation failed!"},
+        {u" 2031/05/06/07/08/09 ", 0, -1, u"operation failed!"},
+        {u"31-5-6 7:8:9", 0, 27010, u"operation failed!"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.field.toStdString());
+        SCOPED_TRACE(Utf16ToUtf8(c.field));
         g_recorded = Recorded{{}, c.verify, c.setTime, false};
         d.ui.SetText(IDC_UTC_TIME, c.field);
         OnSetTime(d.dlg);
         EXPECT_EQ(g_recorded.calls,
-                  (QStringList{"Verify Bench Reader 00 00 " + kKey,
-                               "SetTime Bench Reader 00 00 " + kKey + " [" + c.field + "]"}));
-        EXPECT_EQ(d.ui.messages().last(), c.message);
+                  (Texts{u"Verify Bench Reader 00 00 " + kKey,
+                         u"SetTime Bench Reader 00 00 " + kKey + u" [" + c.field + u"]"}));
+        EXPECT_EQ(d.ui.messages().back(), c.message);
         EXPECT_EQ(d.ui.GetText(IDC_UTC_TIME), c.field);  // not refreshed
         EXPECT_FALSE(g_recorded.lockFreeDuringACall);
     }
-    EXPECT_EQ(d.ui.messages().size(), 4);
+    EXPECT_EQ(d.ui.messages().size(), 4u);
     EXPECT_FALSE(lockHeldAtMessage);
 }
 
@@ -204,9 +217,9 @@ TEST_F(TokenCommands, SealFollowsAVerifyAndReportsTheLibrarysResult) {
         SCOPED_TRACE(result);
         g_recorded = Recorded{{}, 0, result, false};
         OnSeal(d.dlg);
-        EXPECT_EQ(g_recorded.calls, (QStringList{"Verify Bench Reader 00 00 " + kKey,
-                                                 "Seal Bench Reader 00 00 " + kKey}));
-        EXPECT_EQ(d.ui.messages().last(), result == 0 ? "CardSeal success!" : "CardSeal failed!");
+        EXPECT_EQ(g_recorded.calls, (Texts{u"Verify Bench Reader 00 00 " + kKey,
+                                           u"Seal Bench Reader 00 00 " + kKey}));
+        EXPECT_EQ(d.ui.messages().back(), result == 0 ? u"CardSeal success!" : u"CardSeal failed!");
         EXPECT_FALSE(g_recorded.lockFreeDuringACall);
     }
     EXPECT_FALSE(lockHeldAtMessage);
@@ -214,11 +227,11 @@ TEST_F(TokenCommands, SealFollowsAVerifyAndReportsTheLibrarysResult) {
 
 TEST_F(TokenCommands, RefusedVerifyStopsBeforeTheOperation) {
     g_recorded.verifyResult = -3;
-    d.ui.SetText(IDC_UTC_TIME, "2031/05/06/07/08/09");
+    d.ui.SetText(IDC_UTC_TIME, u"2031/05/06/07/08/09");
     OnSetTime(d.dlg);
     OnSeal(d.dlg);
-    EXPECT_EQ(g_recorded.calls, QStringList(2, "Verify Bench Reader 00 00 " + kKey));
-    EXPECT_EQ(d.ui.messages(), QStringList(2, "CardVerify failed!"));
+    EXPECT_EQ(g_recorded.calls, Texts(2, u"Verify Bench Reader 00 00 " + kKey));
+    EXPECT_EQ(d.ui.messages(), Texts(2, u"CardVerify failed!"));
 }
 
 TEST_F(TokenCommands, WithoutTheLibraryOrAnEntryPointNothingIsCalled) {
@@ -236,9 +249,11 @@ TEST_F(TokenCommands, WithoutTheLibraryOrAnEntryPointNothingIsCalled) {
         g_tokenApi = c.api;
         OnSetTime(d.dlg);
         OnSeal(d.dlg);
-        EXPECT_TRUE(g_recorded.calls.isEmpty()) << g_recorded.calls.join(", ").toStdString();
-        EXPECT_EQ(d.ui.messages().mid(d.ui.messages().size() - 2),
-                  (QStringList{"operation failed!", "CardSeal failed!"}));
+        EXPECT_TRUE(g_recorded.calls.empty()) << g_recorded.calls.size() << " calls";
+        const Texts messages = d.ui.messages();
+        ASSERT_GE(messages.size(), 2u);
+        EXPECT_EQ(Texts(messages.end() - 2, messages.end()),
+                  (Texts{u"operation failed!", u"CardSeal failed!"}));
     }
 }
 

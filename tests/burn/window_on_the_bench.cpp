@@ -8,6 +8,7 @@
 #include "seeds/seed_source.h"
 #include "tests/loops/scripted_stack.h"
 #include "token/token_library.h"
+#include "dialog/text.h"
 
 void WindowOnTheBench::SetUp() {
     InWorkingFolder::SetUp();
@@ -30,7 +31,7 @@ void WindowOnTheBench::SetUp() {
     d.state.m_bBurning = 0;
     OpenLogFile(d.dlg);
     d.ui.SetText(IDC_BURN_SEED, kBurnButtonIdle);
-    d.ui.SetText(IDC_CSV_NAME, kCsvName);
+    d.ui.SetText(IDC_CSV_NAME, kCsvText);
     d.ui.SetChecked(IDC_SAVE_CSV, true);
     StartReaderMonitor(d.dlg);
     ASSERT_TRUE(WaitFor([&] { return d.ui.ComboCount(IDC_READERS) == 2; }));
@@ -41,35 +42,35 @@ void WindowOnTheBench::TearDown() {
     CloseLogFile();
     g_tokenApi = {};
     UnloadTokenLibrary(library_);
-    g_readerName.Set(QString());
-    g_customerKey.Set(QString());
+    g_readerName.Set(std::u16string());
+    g_customerKey.Set(std::u16string());
     InWorkingFolder::TearDown();
 }
 
 void WindowOnTheBench::ConnectTo(int reader) {
-    const QString name = QString::fromStdString(bench.ReaderNames().at(size_t(reader)));
+    const std::u16string name = Utf8ToUtf16(bench.ReaderNames().at(size_t(reader)));
     for (int i = 0; i < d.ui.ComboCount(IDC_READERS); ++i)
         if (d.ui.ComboText(IDC_READERS, i) == name) d.ui.SelectComboEntry(IDC_READERS, i);
     OnConnect(d.dlg);
-    ASSERT_EQ(d.ui.messages().last(), "Successful operation!");
+    ASSERT_EQ(d.ui.messages().back(), u"Successful operation!");
 }
 
-bool WindowOnTheBench::SerialShown(const QString& serial) {
+bool WindowOnTheBench::SerialShown(const std::u16string& serial) {
     // The read step sets the serial and then the clock: wait for both, or a test that looks at
     // the clock next could see it still empty.
     return WaitFor(
         [&] { return d.state.m_strSerial.Get() == serial && !d.state.m_strTime.IsEmpty(); });
 }
 
-void WindowOnTheBench::Arm(const QString& seed) {
+void WindowOnTheBench::Arm(const std::u16string& seed) {
     d.ui.SetText(IDC_SEED, seed);
     OnBurnSeed(d.dlg);
-    ASSERT_EQ(d.state.m_bBurning.load(), 1) << d.ui.appMessages().join(';').toStdString();
+    ASSERT_EQ(d.state.m_bBurning.load(), 1) << Utf16ToUtf8(Join(d.ui.appMessages(), u";"));
     d.ui.RunEnableTimers();
 }
 
 bool WindowOnTheBench::Attempts(int total) {
-    return WaitFor([&] { return d.ui.GetText(IDC_TOTAL) == QString::number(total); },
+    return WaitFor([&] { return d.ui.GetText(IDC_TOTAL) == DecimalText(total); },
                    std::chrono::seconds(5));
 }
 
@@ -77,10 +78,17 @@ bool WindowOnTheBench::DisplayCleared() {
     return WaitFor([&] { return d.state.m_strSerial.IsEmpty() && d.state.m_strTime.IsEmpty(); });
 }
 
-QStringList WindowOnTheBench::Counters() {
+Texts WindowOnTheBench::Counters() {
     return {d.ui.GetText(IDC_TOTAL), d.ui.GetText(IDC_SUCCESS), d.ui.GetText(IDC_FAIL)};
 }
 
-QStringList WindowOnTheBench::LogLines() {
-    return QString::fromLatin1(ReadFile("TamrekOndrelLog.txt")).split("\r\n", Qt::SkipEmptyParts);
+Texts WindowOnTheBench::LogLines() {
+    const std::u16string log = Latin1ToUtf16(ReadFile(u"TamrekOndrelLog.txt"));
+    Texts lines;
+    for (size_t start = 0, end; start < log.size(); start = end + 2) {
+        end = log.find(u"\r\n", start);
+        if (end == std::u16string::npos) end = log.size();
+        if (end > start) lines.push_back(log.substr(start, end - start));
+    }
+    return lines;
 }

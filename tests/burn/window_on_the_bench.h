@@ -3,9 +3,6 @@
 // monitor running; the test connects to a reader and lays tokens on it.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <QStringList>
 #include <chrono>
 
 #include "tests/burn/working_folder.h"
@@ -15,10 +12,11 @@
 class WindowOnTheBench : public InWorkingFolder {
   public:
     static constexpr const char* kCsvName = "burns.csv";
+    static constexpr const char16_t* kCsvText = u"burns.csv";
 
   protected:
     // With the working customer key key (a factory token's, unless a test needs another).
-    explicit WindowOnTheBench(QString key = "57EE78C05FFF6B5D0AC061C6E5635B4B")
+    explicit WindowOnTheBench(std::u16string key = u"57EE78C05FFF6B5D0AC061C6E5635B4B")
         : key_(std::move(key)) {}
     void SetUp() override;
     void TearDown() override;
@@ -26,21 +24,21 @@ class WindowOnTheBench : public InWorkingFolder {
     // Selects the bench's reader by index and presses Connect.
     void ConnectTo(int reader);
     // Waits for the watch loop to show this serial and a clock.
-    bool SerialShown(const QString& serial);
+    bool SerialShown(const std::u16string& serial);
     // Types the seed and presses BURN SEED, which must arm; the button's pause is over at once.
-    void Arm(const QString& seed);
+    void Arm(const std::u16string& seed);
     // Waits until Total shows this many attempts.
     bool Attempts(int total);
     bool DisplayCleared();
     // Counters 1008, 1009 and 1010 as shown.
-    QStringList Counters();
+    Texts Counters();
     // The log file's lines, without their CR LF.
-    QStringList LogLines();
+    Texts LogLines();
 
     TokenBench bench;
     FakeDialog d;
 
   private:
-    QString key_;
+    std::u16string key_;
     void* library_ = nullptr;
 };

@@ -1,25 +1,24 @@
 #include "tests/burn/working_folder.h"
 
-#include <QDir>
-#include <QFile>
+#include <system_error>
 
 void InWorkingFolder::SetUp() {
     ASSERT_TRUE(folder_.isValid());
-    previous_ = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(folder_.path()));
+    previous_ = std::filesystem::current_path();
+    std::error_code error;
+    std::filesystem::current_path(folder_.fsPath(), error);
+    ASSERT_FALSE(error) << error.message();
 }
 
 void InWorkingFolder::TearDown() {
-    QDir::setCurrent(previous_);
+    std::error_code error;
+    std::filesystem::current_path(previous_, error);
 }
 
-QByteArray InWorkingFolder::ReadFile(const QString& name) {
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+std::string InWorkingFolder::ReadFile(const std::u16string& name) {
+    return ReadFileBytes(name);
 }
 
-void InWorkingFolder::WriteFile(const QString& name, const QByteArray& bytes) {
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+void InWorkingFolder::WriteFile(const std::u16string& name, const std::string& bytes) {
+    ASSERT_TRUE(WriteFileBytes(name, bytes));
 }

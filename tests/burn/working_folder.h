@@ -3,19 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QString>
-#include <QTemporaryDir>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/test_files.h"
 
 class InWorkingFolder : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
 
-    static QByteArray ReadFile(const QString& name);  // "<missing>" when there is none
-    static void WriteFile(const QString& name, const QByteArray& bytes);
+    // A file of the working folder; "<missing>" when there is none.
+    static std::string ReadFile(const std::u16string& name);
+    static void WriteFile(const std::u16string& name, const std::string& bytes);
 
   private:
-    QString previous_;
-    QTemporaryDir folder_;
+    std::filesystem::path previous_;
+    TempFolder folder_;
 };

@@ -24,21 +24,21 @@ bool SameName(const QByteArray& a, const char* b) {
 // A reader's view: the section a line opens ("[name]"), or null.
 QByteArray SectionOf(const QByteArray& line) {
     const QByteArray trimmed = line.trimmed();
-    const qsizetype close = trimmed.indexOf(']');
+    const size_t close = trimmed.indexOf(']');
     if (!trimmed.startsWith('[') || close < 0) return QByteArray();
     return trimmed.mid(1, close - 1).isNull() ? QByteArray("") : trimmed.mid(1, close - 1);
 }
 
 bool IsKeyLine(const QByteArray& line) {
     const QByteArray trimmed = line.trimmed();
-    const qsizetype equals = trimmed.indexOf('=');
+    const size_t equals = trimmed.indexOf('=');
     return !trimmed.startsWith(';') && equals >= 0 &&
            SameName(trimmed.left(equals), "CUSTOMER_KEY");
 }
 
 // The indexes of CUSTOMER_KEY lines in the first [CONFIG] section, and in all of them.
 struct KeyLines {
-    QList<qsizetype> first;
+    QList<size_t> first;
     int all = 0;
 };
 
@@ -46,7 +46,7 @@ KeyLines FindKeyLines(const QList<QByteArray>& lines) {
     KeyLines found;
     int configSections = 0;
     bool inConfig = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (size_t i = 0; i < lines.size(); ++i) {
         const QByteArray section = SectionOf(lines[i]);
         if (!section.isNull()) {
             inConfig = SameName(section, "CONFIG");
@@ -61,8 +61,8 @@ KeyLines FindKeyLines(const QList<QByteArray>& lines) {
     return found;
 }
 
-qsizetype FirstConfigSection(const QList<QByteArray>& lines) {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+size_t FirstConfigSection(const QList<QByteArray>& lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
         const QByteArray section = SectionOf(lines[i]);
         if (!section.isNull() && SameName(section, "CONFIG")) return i;
     }
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         FUZZ_CHECK(file.write(old) == old.size());
     }
-    const QString value = QString::fromLatin1(valueText.data(), qsizetype(valueText.size()));
+    const QString value = QString::fromLatin1(valueText.data(), size_t(valueText.size()));
     const bool written = WriteIniValue(path, "CONFIG", "CUSTOMER_KEY", value);
     QFile file(path);
     FUZZ_CHECK(file.open(QIODevice::ReadOnly));
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Exactly one there when the input had at most one; a key in a later [CONFIG] section, which
     // no reader sees, stays as it was.
     const KeyLines oldKeys = FindKeyLines(before);
-    FUZZ_CHECK(keys.first.size() == std::max<qsizetype>(1, oldKeys.first.size()));
+    FUZZ_CHECK(keys.first.size() == std::max<size_t>(1, oldKeys.first.size()));
     FUZZ_CHECK(keys.all == oldKeys.all + (oldKeys.first.isEmpty() ? 1 : 0));
 
     // Every other line in its order: taking back what the write did gives the input again.
@@ -110,13 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QList<QByteArray> expected = before;
         expected[oldKeys.first[0]] = entry;
         FUZZ_CHECK(after == expected);
-    } else if (const qsizetype header = FirstConfigSection(before); header >= 0) {
+    } else if (const size_t header = FirstConfigSection(before); header >= 0) {
         // One line added inside the first [CONFIG] section.
         FUZZ_CHECK(after.size() == before.size() + 1);
-        qsizetype at = 0;
+        size_t at = 0;
         while (at < before.size() && after[at] == before[at]) ++at;
         FUZZ_CHECK(at > header && after[at] == entry);
-        for (qsizetype i = header + 1; i < at; ++i) FUZZ_CHECK(SectionOf(before[i]).isNull());
+        for (size_t i = header + 1; i < at; ++i) FUZZ_CHECK(SectionOf(before[i]).isNull());
         QList<QByteArray> taken = after;
         taken.removeAt(at);
         FUZZ_CHECK(taken == before);

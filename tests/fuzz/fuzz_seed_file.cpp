@@ -26,7 +26,7 @@ std::u16string Widened(const QByteArray& serial) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = ScratchPath("seeds.txt");
-    const QByteArray file(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QByteArray file(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
     FILE* out = std::fopen(path.c_str(), "wb");
     FUZZ_CHECK(out != nullptr);
     FUZZ_CHECK(std::fwrite(file.constData(), 1, size, out) == size);
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::set<std::u16string> serials;
     for (const QByteArray& line : LineTexts(file)) {
-        const qsizetype blank = line.indexOf(' ');
+        const size_t blank = line.indexOf(' ');
         if (blank >= 0) serials.insert(Widened(line.left(blank)));
     }
     FUZZ_CHECK(g_seedMap.size() == serials.size());

@@ -6,11 +6,12 @@
 #include "keys/sm4.h"
 #include "tests/support/token_bench.h"
 #include "token/token_library.h"
+#include "dialog/text.h"
 
 TEST(DefaultCustomerKeyOnToken, DerivedKeyVerifiesAgainstAFactoryToken) {
     SetStorageKey();
     LoadDefaultCustomerKey();
-    const QString key = g_customerKey.Get();
+    const std::u16string key = g_customerKey.Get();
     ASSERT_EQ(key.size(), 32);
 
     void* library = LoadTokenLibrary();
@@ -23,11 +24,11 @@ TEST(DefaultCustomerKeyOnToken, DerivedKeyVerifiesAgainstAFactoryToken) {
     ASSERT_NE(token, nullptr) << bench.LastError();
     ASSERT_TRUE(bench.WaitCard(0, true));
 
-    const QString reader = QString::fromStdString(bench.ReaderNames()[0]);
+    const std::u16string reader = Utf8ToUtf16(bench.ReaderNames()[0]);
     EXPECT_EQ(CallCardVerify(reader, key), 0);
     // And a key that differs in one digit does not.
-    QString wrong = key;
-    wrong[0] = wrong[0] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    std::u16string wrong = key;
+    wrong[0] = wrong[0] == u'0' ? u'1' : u'0';
     EXPECT_NE(CallCardVerify(reader, wrong), 0);
 
     g_tokenApi = {};

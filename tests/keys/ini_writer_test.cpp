@@ -2,37 +2,33 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include <filesystem>
+#include <string>
 
-#include "tests/keys/qt_printers.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+std::string ReadAll(const std::u16string& path) {
+    return ReadFileBytes(path);
 }
 
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+void WriteAll(const std::u16string& path, const std::string& bytes) {
+    ASSERT_TRUE(WriteFileBytes(path, bytes));
 }
 
 TEST(IniWriter, CreatesAMissingFile) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("KestruneCfg.ini");
-    EXPECT_TRUE(WriteIniValue(path, "CONFIG", "CUSTOMER_KEY", "ABCD"));
-    EXPECT_EQ(ReadAll(path), QByteArray("[CONFIG]\r\nCUSTOMER_KEY=ABCD\r\n"));
+    TempFolder dir;
+    const std::u16string path = dir.filePath(u"KestruneCfg.ini");
+    EXPECT_TRUE(WriteIniValue(path, u"CONFIG", u"CUSTOMER_KEY", u"ABCD"));
+    EXPECT_EQ(ReadAll(path), "[CONFIG]\r\nCUSTOMER_KEY=ABCD\r\n");
 }
 
 TEST(IniWriter, ChangesOnlyTheOneValue) {
     struct Case {
         const char* name;
-        QByteArray before;
-        QByteArray after;
+        std::string before;
+        std::string after;
     };
     const Case cases[] = {
         {"replaced in place, names without regard to case or blanks",
@@ -54,20 +50,21 @@ TEST(IniWriter, ChangesOnlyTheOneValue) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("KestruneCfg.ini");
+        TempFolder dir;
+        const std::u16string path = dir.filePath(u"KestruneCfg.ini");
         WriteAll(path, c.before);
-        EXPECT_TRUE(WriteIniValue(path, "CONFIG", "CUSTOMER_KEY", "NEW"));
+        EXPECT_TRUE(WriteIniValue(path, u"CONFIG", u"CUSTOMER_KEY", u"NEW"));
         EXPECT_EQ(ReadAll(path), c.after);
     }
 }
 
 TEST(IniWriter, ReportsAFileItCannotWrite) {
-    QTemporaryDir dir;
-    EXPECT_FALSE(WriteIniValue(dir.filePath("missing/KestruneCfg.ini"), "CONFIG", "K", "V"));
+    TempFolder dir;
+    EXPECT_FALSE(WriteIniValue(dir.filePath(u"missing/KestruneCfg.ini"), u"CONFIG", u"K", u"V"));
     // A folder in the file's place is neither read nor replaced.
-    ASSERT_TRUE(QDir(dir.path()).mkdir("KestruneCfg.ini"));
-    EXPECT_FALSE(WriteIniValue(dir.filePath("KestruneCfg.ini"), "CONFIG", "K", "V"));
+    ASSERT_TRUE(std::filesystem::create_directory(dir.fsPath() / "KestruneCfg.ini"));
+    EXPECT_FALSE(WriteIniValue(dir.filePath(u"KestruneCfg.ini"), u"CONFIG", u"K", u"V"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.fsPath() / "KestruneCfg.ini"));
 }
 
 }  // namespace

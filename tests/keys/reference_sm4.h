@@ -2,10 +2,10 @@
 // stores and derives.
 #pragma once
 
-#include <QByteArray>
+#include <string>
 
 // The storage key's 16 bytes as the program holds them (after SetStorageKey).
-QByteArray StorageKeyBytes();
+std::string StorageKeyBytes();
 // Hex text in, upper-case hex text out; whole 16-byte blocks.
-QByteArray ReferenceEncipher(const QByteArray& hex);
-QByteArray ReferenceDecipher(const QByteArray& hex);
+std::string ReferenceEncipher(const std::string& hex);
+std::string ReferenceDecipher(const std::string& hex);

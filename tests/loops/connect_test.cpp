@@ -56,9 +56,9 @@ class BlockingWindow : public FakeWindow {
 class Connect : public ::testing::Test {
   protected:
     void SetUp() override {
-        ui.ComboInsert(IDC_READERS, 0, "Alpha");
-        ui.ComboInsert(IDC_READERS, 1, "Beta");
-        readers.SetListing(0, "Alpha[E]Beta[E]");
+        ui.ComboInsert(IDC_READERS, 0, u"Alpha");
+        ui.ComboInsert(IDC_READERS, 1, u"Beta");
+        readers.SetListing(0, u"Alpha[E]Beta[E]");
         g_readPending = 1;  // as start-up leaves them
         g_burnPending = 1;
     }
@@ -67,7 +67,7 @@ class Connect : public ::testing::Test {
         ui.WhileServing(nullptr);
         StopLoops(dlg);
         LoopThread::FailStartsForTesting(false);
-        g_readerName.Set(QString());
+        g_readerName.Set(std::u16string());
     }
     void ConnectTo(int entry) {
         ui.SelectComboEntry(IDC_READERS, entry);
@@ -81,8 +81,8 @@ class Connect : public ::testing::Test {
             std::_Exit(1);
         }
     }
-    bool Connected(const QString& name) {
-        return WaitFor([&] { return readers.connectedNames().contains(name); });
+    bool Connected(const std::u16string& name) {
+        return WaitFor([&] { return Contains(readers.connectedNames(), name); });
     }
 
     ScriptedPcsc readers;
@@ -93,56 +93,57 @@ class Connect : public ::testing::Test {
 };
 
 TEST_F(Connect, StartsTheWatchOnTheSelectedReader) {
-    readers.LayToken("Alpha");
+    readers.LayToken(u"Alpha");
     ConnectTo(0);
-    EXPECT_EQ(ui.messages(), QStringList{"Successful operation!"});
+    EXPECT_EQ(ui.messages(), Texts{u"Successful operation!"});
     EXPECT_EQ(g_watchState.load(), 1);
-    EXPECT_EQ(g_readerName.Get(), "Alpha");
-    EXPECT_TRUE(WaitFor([&] { return state.m_strSerial.Get() == "1234567890"; }));
-    readers.LiftToken("Alpha");
+    EXPECT_EQ(g_readerName.Get(), u"Alpha");
+    EXPECT_TRUE(WaitFor([&] { return state.m_strSerial.Get() == u"1234567890"; }));
+    readers.LiftToken(u"Alpha");
     EXPECT_TRUE(WaitFor([&] { return state.m_strSerial.IsEmpty(); }));
 }
 
 TEST_F(Connect, AgainStopsTheOldLoopAndStartsOneOnTheNewReader) {
-    readers.LayToken("Alpha");
-    readers.LayToken("Beta");
+    readers.LayToken(u"Alpha");
+    readers.LayToken(u"Beta");
     ConnectTo(0);
     ASSERT_TRUE(WaitFor([] { return ScriptedTokenLibrary::reads() == 1; }));
     ConnectTo(1);
     // The token on the new reader is read, not taken for the one read on the old reader.
     EXPECT_TRUE(WaitFor([] { return ScriptedTokenLibrary::lastReader() == "Beta"; }));
     const int before = int(readers.connectedNames().size());
-    ASSERT_TRUE(Connected("Beta"));
+    ASSERT_TRUE(Connected(u"Beta"));
     std::this_thread::sleep_for(200ms);
-    const QStringList after = readers.connectedNames().mid(before);
-    EXPECT_FALSE(after.contains("Alpha"));
+    const Texts names = readers.connectedNames();
+    const Texts after(names.begin() + before, names.end());
+    EXPECT_FALSE(Contains(after, u"Alpha"));
     EXPECT_EQ(readers.mostConnectsAtOnce(), 1);  // one loop at a time
-    EXPECT_EQ(ui.messages(), QStringList(2, "Successful operation!"));
+    EXPECT_EQ(ui.messages(), Texts(2, u"Successful operation!"));
     EXPECT_EQ(g_watchState.load(), 1);
 }
 
 TEST_F(Connect, WithoutSelectionWarnsAndTheOldLoopGoesOn) {
     ConnectTo(0);
-    ASSERT_TRUE(Connected("Alpha"));
+    ASSERT_TRUE(Connected(u"Alpha"));
     ConnectTo(-1);
     EXPECT_EQ(ui.messages(),
-              (QStringList{"Successful operation!", "Please select a card reader!"}));
-    EXPECT_EQ(g_readerName.Get(), "Alpha");
+              (Texts{u"Successful operation!", u"Please select a card reader!"}));
+    EXPECT_EQ(g_readerName.Get(), u"Alpha");
     const int before = int(readers.connectedNames().size());
-    EXPECT_TRUE(WaitFor([&] { return readers.connectedNames().size() > before + 2; }));
+    EXPECT_TRUE(WaitFor([&] { return readers.connectedNames().size() > size_t(before) + 2; }));
 }
 
 TEST_F(Connect, WithoutSelectionBeforeAnyLoopStartsNothing) {
     ConnectTo(-1);
-    EXPECT_EQ(ui.messages(), QStringList{"Please select a card reader!"});
+    EXPECT_EQ(ui.messages(), Texts{u"Please select a card reader!"});
     EXPECT_EQ(g_watchState.load(), 0);
     std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(readers.connectedNames().isEmpty());
+    EXPECT_TRUE(readers.connectedNames().empty());
 }
 
 TEST_F(Connect, ServesThePassWaitingOnTheUiThreadAndRefusesToReenter) {
     ConnectTo(0);
-    ASSERT_TRUE(Connected("Alpha"));
+    ASSERT_TRUE(Connected(u"Alpha"));
     std::atomic<bool> block{true};
     readers.OnConnect([&] {
         if (block.exchange(false)) ui.SynchronousRequest();
@@ -153,20 +154,20 @@ TEST_F(Connect, ServesThePassWaitingOnTheUiThreadAndRefusesToReenter) {
     ui.WhileServing([&] { OnConnect(dlg); });
     MustFinish([&] { ConnectTo(1); });
     ui.WhileServing(nullptr);
-    EXPECT_EQ(ui.messages(), QStringList(2, "Successful operation!"));
-    EXPECT_TRUE(Connected("Beta"));
+    EXPECT_EQ(ui.messages(), Texts(2, u"Successful operation!"));
+    EXPECT_TRUE(Connected(u"Beta"));
 }
 
 TEST_F(Connect, ALoopThatCouldNotStartClaimsNoSuccessAndLeavesNothingToWaitFor) {
     LoopThread::FailStartsForTesting(true);
     MustFinish([&] { ConnectTo(0); });
-    EXPECT_TRUE(ui.messages().isEmpty());  // no success claimed for a loop that is not there
+    EXPECT_TRUE(ui.messages().empty());  // no success claimed for a loop that is not there
     EXPECT_EQ(g_watchState.load(), 0);
 
     LoopThread::FailStartsForTesting(false);
     MustFinish([&] { ConnectTo(1); });
-    EXPECT_EQ(ui.messages(), QStringList{"Successful operation!"});
-    EXPECT_TRUE(Connected("Beta"));
+    EXPECT_EQ(ui.messages(), Texts{u"Successful operation!"});
+    EXPECT_TRUE(Connected(u"Beta"));
 }
 
 // The loop's thread is gone without acknowledging (state 1, nothing running): Connect must not
@@ -174,22 +175,22 @@ TEST_F(Connect, ALoopThatCouldNotStartClaimsNoSuccessAndLeavesNothingToWaitFor) 
 TEST_F(Connect, DoesNotWaitForALoopWhoseThreadIsGone) {
     g_watchState = 1;
     MustFinish([&] { ConnectTo(1); });
-    EXPECT_EQ(ui.messages(), QStringList{"Successful operation!"});
-    EXPECT_TRUE(Connected("Beta"));
+    EXPECT_EQ(ui.messages(), Texts{u"Successful operation!"});
+    EXPECT_TRUE(Connected(u"Beta"));
     EXPECT_EQ(g_watchState.load(), 1);
 }
 
 TEST_F(Connect, ShutDownEndsBothLoopsEvenWhileAPassWaitsOnTheUiThread) {
     StartReaderMonitor(dlg);
     ConnectTo(0);
-    ASSERT_TRUE(WaitFor([&] { return readers.lists() > 2 && Connected("Alpha"); }));
+    ASSERT_TRUE(WaitFor([&] { return readers.lists() > 2 && Connected(u"Alpha"); }));
     readers.OnConnect([&] { ui.SynchronousRequest(); });
     ASSERT_TRUE(WaitFor([&] { return ui.requestWaiting(); }));
 
     MustFinish([&] { StopLoops(dlg); });
     EXPECT_EQ(g_watchState.load(), 0);
     const int lists = readers.lists();
-    const qsizetype connects = readers.connectedNames().size();
+    const size_t connects = readers.connectedNames().size();
     std::this_thread::sleep_for(150ms);
     EXPECT_EQ(readers.lists(), lists);
     EXPECT_EQ(readers.connectedNames().size(), connects);

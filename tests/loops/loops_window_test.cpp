@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <thread>
 
-#include "app/kestrune_dlg.h"
+#include "app/qt/kestrune_dlg.h"
 #include "burn/burn_procedure.h"
 #include "loops/loops.h"
 #include "res/resource.h"

@@ -14,8 +14,8 @@ struct Step {
     const char* what;
     int selectBefore;  // entry the operator selects before the pass, -1 none, kKeep
     int listResult;
-    QString listing;
-    QStringList entries;  // the reader list after the pass
+    std::u16string listing;
+    Texts entries;  // the reader list after the pass
     int selected;
     bool displayCleared;  // serial and time emptied
     bool flagsSet;        // both per-placement flags set to 1
@@ -23,12 +23,12 @@ struct Step {
 };
 
 const Step kSteps[] = {
-    {"first reader appears", kKeep, 0, "Alpha[E]", {"Alpha"}, -1, false, false, true},
+    {"first reader appears", kKeep, 0, u"Alpha[E]", {u"Alpha"}, -1, false, false, true},
     {"new reader appended, selection stays",
      0,
      0,
-     "Alpha[E]Beta[E]",
-     {"Alpha", "Beta"},
+     u"Alpha[E]Beta[E]",
+     {u"Alpha", u"Beta"},
      0,
      false,
      false,
@@ -36,18 +36,18 @@ const Step kSteps[] = {
     {"a name listed twice is inserted once",
      kKeep,
      0,
-     "Beta[E]Alpha[E]Beta[E]",
-     {"Alpha", "Beta"},
+     u"Beta[E]Alpha[E]Beta[E]",
+     {u"Alpha", u"Beta"},
      0,
      false,
      false,
      true},
-    {"removed reader goes with its selection", 1, 0, "Alpha[E]", {"Alpha"}, -1, false, false, true},
+    {"removed reader goes with its selection", 1, 0, u"Alpha[E]", {u"Alpha"}, -1, false, false, true},
     {"three readers listed",
      kKeep,
      0,
-     "Alpha[E]Reader[E]Gamma[E]",
-     {"Alpha", "Reader", "Gamma"},
+     u"Alpha[E]Reader[E]Gamma[E]",
+     {u"Alpha", u"Reader", u"Gamma"},
      -1,
      false,
      false,
@@ -55,8 +55,8 @@ const Step kSteps[] = {
     {"a selection follows its entry when an earlier one goes",
      2,
      0,
-     "Reader[E]Gamma[E]",
-     {"Reader", "Gamma"},
+     u"Reader[E]Gamma[E]",
+     {u"Reader", u"Gamma"},
      1,
      false,
      false,
@@ -64,8 +64,8 @@ const Step kSteps[] = {
     {"a removed name inside a longer one stays",
      kKeep,
      0,
-     "Reader 2[E]Gamma[E]",
-     {"Reader", "Gamma", "Reader 2"},
+     u"Reader 2[E]Gamma[E]",
+     {u"Reader", u"Gamma", u"Reader 2"},
      1,
      false,
      false,
@@ -73,8 +73,8 @@ const Step kSteps[] = {
     {"a name containing the marker splits",
      kKeep,
      0,
-     "Reader 2[E]Gamma[E]Ek [E] One[E]",
-     {"Reader", "Gamma", "Reader 2", "Ek ", " One"},
+     u"Reader 2[E]Gamma[E]Ek [E] One[E]",
+     {u"Reader", u"Gamma", u"Reader 2", u"Ek ", u" One"},
      1,
      false,
      false,
@@ -82,8 +82,8 @@ const Step kSteps[] = {
     {"no empty entry from a marker at a name's end",
      kKeep,
      0,
-     "Gamma[E]Ek[E][E]",
-     {"Gamma", "Ek"},
+     u"Gamma[E]Ek[E][E]",
+     {u"Gamma", u"Ek"},
      0,
      false,
      false,
@@ -91,7 +91,7 @@ const Step kSteps[] = {
     {"failed listing empties the list and the display only",
      kKeep,
      -1,
-     "",
+     u"",
      {},
      -1,
      true,
@@ -100,26 +100,26 @@ const Step kSteps[] = {
     {"readers come back after a failure",
      kKeep,
      0,
-     "Alpha[E]Beta[E]",
-     {"Alpha", "Beta"},
+     u"Alpha[E]Beta[E]",
+     {u"Alpha", u"Beta"},
      -1,
      false,
      false,
      true},
-    {"empty listing empties the list and sets both flags", kKeep, 0, "", {}, -1, true, true, true},
+    {"empty listing empties the list and sets both flags", kKeep, 0, u"", {}, -1, true, true, true},
 };
 
 TEST(ReaderMonitor, KeepsTheReaderListInStepWithTheListing) {
     ScriptedPcsc readers;
     FakeDialog d;
-    g_readerName.Set("Chosen");
+    g_readerName.Set(u"Chosen");
 
     for (const Step& step : kSteps) {
         SCOPED_TRACE(step.what);
         if (step.selectBefore != kKeep) d.ui.SelectComboEntry(IDC_READERS, step.selectBefore);
-        d.state.m_strSerial.Set("SERIAL");
-        d.state.m_strTime.Set("TIME");
-        d.state.m_strStatus.Set("STATUS");
+        d.state.m_strSerial.Set(u"SERIAL");
+        d.state.m_strTime.Set(u"TIME");
+        d.state.m_strStatus.Set(u"STATUS");
         g_readPending = 0;
         g_burnPending = 0;
         const int updatesBefore = d.ui.updatesPosted();
@@ -131,15 +131,15 @@ TEST(ReaderMonitor, KeepsTheReaderListInStepWithTheListing) {
 
         EXPECT_EQ(d.ui.control(IDC_READERS).combo, step.entries);
         EXPECT_EQ(d.ui.ComboSelected(IDC_READERS), step.selected);
-        EXPECT_EQ(d.state.m_strSerial.Get(), step.displayCleared ? "" : "SERIAL");
-        EXPECT_EQ(d.state.m_strTime.Get(), step.displayCleared ? "" : "TIME");
+        EXPECT_EQ(d.state.m_strSerial.Get(), step.displayCleared ? u"" : u"SERIAL");
+        EXPECT_EQ(d.state.m_strTime.Get(), step.displayCleared ? u"" : u"TIME");
         EXPECT_EQ(g_readPending.load(), step.flagsSet ? 1 : 0);
         EXPECT_EQ(g_burnPending.load(), step.flagsSet ? 1 : 0);
-        EXPECT_EQ(d.state.m_strStatus.Get(), step.statusCleared ? "" : "STATUS");
-        EXPECT_EQ(g_readerName.Get(), "Chosen");
+        EXPECT_EQ(d.state.m_strStatus.Get(), step.statusCleared ? u"" : u"STATUS");
+        EXPECT_EQ(g_readerName.Get(), u"Chosen");
         EXPECT_GT(d.ui.updatesPosted(), updatesBefore);
     }
-    g_readerName.Set(QString());
+    g_readerName.Set(std::u16string());
 }
 
 // A refresh is posted when a pass changed a bound text, and only then.
@@ -148,19 +148,19 @@ TEST(ReaderMonitor, PostsARefreshOnlyWhenABoundTextChanged) {
         const char* what;
         int selectBefore;
         int listResult;
-        QString listing;
-        QString serialBefore, statusBefore;
+        std::u16string listing;
+        std::u16string serialBefore, statusBefore;
         int refreshes;
     };
     const Pass passes[] = {
-        {"readers appear", kKeep, 0, "Alpha[E]Beta[E]", "", "", 0},
-        {"none selected: the request for one comes and goes", -1, 0, "Alpha[E]Beta[E]", "", "", 0},
-        {"one selected", 1, 0, "Alpha[E]Beta[E]", "", "", 0},
-        {"a status left from before is cleared", kKeep, 0, "Alpha[E]", "", "STATUS", 1},
-        {"the listing fails, nothing shown", kKeep, -1, "", "", "", 0},
-        {"the listing fails, a serial shown", kKeep, -1, "", "SERIAL", "", 1},
-        {"no readers, nothing shown", kKeep, 0, "", "", "", 0},
-        {"no readers, a serial shown", kKeep, 0, "", "SERIAL", "", 1},
+        {"readers appear", kKeep, 0, u"Alpha[E]Beta[E]", u"", u"", 0},
+        {"none selected: the request for one comes and goes", -1, 0, u"Alpha[E]Beta[E]", u"", u"", 0},
+        {"one selected", 1, 0, u"Alpha[E]Beta[E]", u"", u"", 0},
+        {"a status left from before is cleared", kKeep, 0, u"Alpha[E]", u"", u"STATUS", 1},
+        {"the listing fails, nothing shown", kKeep, -1, u"", u"", u"", 0},
+        {"the listing fails, a serial shown", kKeep, -1, u"", u"SERIAL", u"", 1},
+        {"no readers, nothing shown", kKeep, 0, u"", u"", u"", 0},
+        {"no readers, a serial shown", kKeep, 0, u"", u"SERIAL", u"", 1},
     };
     ScriptedPcsc readers;
     FakeDialog d;
@@ -173,8 +173,8 @@ TEST(ReaderMonitor, PostsARefreshOnlyWhenABoundTextChanged) {
         const int before = d.ui.updatesPosted();
         ReaderMonitorThread(d.dlg);
         EXPECT_EQ(d.ui.updatesPosted() - before, pass.refreshes);
-        EXPECT_EQ(d.state.m_strSerial.Get(), pass.refreshes ? "" : pass.serialBefore);
-        EXPECT_EQ(d.state.m_strStatus.Get(), pass.listResult == 0 ? "" : pass.statusBefore);
+        EXPECT_EQ(d.state.m_strSerial.Get(), pass.refreshes ? u"" : pass.serialBefore);
+        EXPECT_EQ(d.state.m_strStatus.Get(), pass.listResult == 0 ? u"" : pass.statusBefore);
     }
 }
 

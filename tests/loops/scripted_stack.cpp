@@ -1,21 +1,22 @@
 #include "tests/loops/scripted_stack.h"
 
-#include <QByteArray>
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
 std::mutex g_mutex;
 int g_result = 0;
-QByteArray g_serial, g_clock, g_lastReader;
+std::string g_serial, g_clock, g_lastReader;
 std::atomic<int> g_reads{0};
 
 int ScriptedRead(const char* reader, char* serial, int* serialLen, char* time, int* timeLen) {
     ++g_reads;
     std::lock_guard<std::mutex> lock(g_mutex);
     g_lastReader = reader;
-    std::memcpy(serial, g_serial.constData(), std::min<size_t>(g_serial.size(), *serialLen));
-    std::memcpy(time, g_clock.constData(), std::min<size_t>(g_clock.size(), *timeLen));
+    std::memcpy(serial, g_serial.data(), std::min<size_t>(g_serial.size(), size_t(*serialLen)));
+    std::memcpy(time, g_clock.data(), std::min<size_t>(g_clock.size(), size_t(*timeLen)));
     return g_result;
 }
 
@@ -32,7 +33,8 @@ ScriptedTokenLibrary::~ScriptedTokenLibrary() {
     g_tokenApi = {};
 }
 
-void ScriptedTokenLibrary::Answer(int result, const QByteArray& serial, const QByteArray& clock) {
+void ScriptedTokenLibrary::Answer(int result, const std::string& serial,
+                                  const std::string& clock) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_result = result;
     g_serial = serial;
@@ -43,9 +45,9 @@ int ScriptedTokenLibrary::reads() {
     return g_reads.load();
 }
 
-QByteArray ScriptedTokenLibrary::lastReader() {
+std::string ScriptedTokenLibrary::lastReader() {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return QByteArray(g_lastReader.constData(), g_lastReader.size());  // not a shared buffer
+    return g_lastReader;
 }
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {

@@ -1,15 +1,16 @@
 // Scripted PC/SC operations and a scripted token library, for driving the loops without a daemon.
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "tests/support/fake_window.h"
 #include "token/reader_access.h"
 #include "token/token_api.h"
 
@@ -19,16 +20,16 @@ class ScriptedPcsc : public ReaderAccess {
     ScriptedPcsc() { SetReaderAccess(this); }
     ~ScriptedPcsc() override { SetReaderAccess(nullptr); }
 
-    void SetListing(int result, const QString& listing) {
+    void SetListing(int result, const std::u16string& listing) {
         std::lock_guard<std::mutex> lock(mutex_);
         listResult_ = result;
         listing_ = listing;
     }
-    void LayToken(const QString& reader) {
+    void LayToken(const std::u16string& reader) {
         std::lock_guard<std::mutex> lock(mutex_);
         tokens_.insert(reader);
     }
-    void LiftToken(const QString& reader) {
+    void LiftToken(const std::u16string& reader) {
         std::lock_guard<std::mutex> lock(mutex_);
         tokens_.erase(reader);
     }
@@ -37,24 +38,21 @@ class ScriptedPcsc : public ReaderAccess {
         std::lock_guard<std::mutex> lock(mutex_);
         connectHook_ = std::move(hook);
     }
-    // A deep copy: Qt's shared buffers must not be handed between threads while one appends.
-    QStringList connectedNames() {
+    Texts connectedNames() {
         std::lock_guard<std::mutex> lock(mutex_);
-        QStringList copy;
-        for (const QString& name : connected_) copy.append(QString(name.constData(), name.size()));
-        return copy;
+        return connected_;
     }
     int lists() const { return lists_.load(); }
     int releases() const { return releases_.load(); }
     int mostConnectsAtOnce() const { return mostAtOnce_.load(); }
 
-    int List(QString& text) override {
+    int List(std::u16string& text) override {
         ++lists_;
         std::lock_guard<std::mutex> lock(mutex_);
         if (listResult_ == 0) text += listing_;
         return listResult_;
     }
-    intptr_t Connect(const QString& name) override {
+    intptr_t Connect(const std::u16string& name) override {
         const int atOnce = ++inConnect_;
         for (int most = mostAtOnce_.load(); atOnce > most;)
             mostAtOnce_.compare_exchange_weak(most, atOnce);
@@ -66,7 +64,7 @@ class ScriptedPcsc : public ReaderAccess {
         if (hook) hook();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::lock_guard<std::mutex> lock(mutex_);
-        connected_.append(name);
+        connected_.push_back(name);
         --inConnect_;
         return tokens_.count(name) ? 42 : -1;
     }
@@ -75,10 +73,10 @@ class ScriptedPcsc : public ReaderAccess {
   private:
     std::mutex mutex_;
     int listResult_ = -1;
-    QString listing_;
-    std::set<QString> tokens_;
+    std::u16string listing_;
+    std::set<std::u16string> tokens_;
     std::function<void()> connectHook_;
-    QStringList connected_;
+    Texts connected_;
     std::atomic<int> lists_{0}, releases_{0}, inConnect_{0}, mostAtOnce_{0};
 };
 
@@ -91,9 +89,9 @@ class ScriptedTokenLibrary {
 
     // What the next reads answer: result, and the bytes put into the serial and clock areas
     // (copied as given, without adding a terminating zero).
-    static void Answer(int result, const QByteArray& serial, const QByteArray& clock);
+    static void Answer(int result, const std::string& serial, const std::string& clock);
     static int reads();
-    static QByteArray lastReader();
+    static std::string lastReader();
 };
 
 // Polls until the condition holds or the time is up; true when it held.

@@ -11,16 +11,16 @@ class TokenWatch : public ::testing::Test {
   protected:
     void SetUp() override {
         g_watchState = 1;
-        g_readerName.Set("Alpha");
+        g_readerName.Set(u"Alpha");
         g_readPending = 1;
         g_burnPending = 1;
     }
     void TearDown() override {
         g_watchState = 0;
-        g_readerName.Set(QString());
+        g_readerName.Set(std::u16string());
     }
-    QString serial() { return d.state.m_strSerial.Get(); }
-    QString clock() { return d.state.m_strTime.Get(); }
+    std::u16string serial() { return d.state.m_strSerial.Get(); }
+    std::u16string clock() { return d.state.m_strTime.Get(); }
 
     ScriptedPcsc readers;
     ScriptedTokenLibrary library;
@@ -29,36 +29,36 @@ class TokenWatch : public ::testing::Test {
 
 TEST_F(TokenWatch, ReadsEachPlacementOnceAndClearsWhenLifted) {
     TokenWatchThread(d.dlg);  // empty reader
-    EXPECT_EQ(serial(), "");
+    EXPECT_EQ(serial(), u"");
     EXPECT_EQ(ScriptedTokenLibrary::reads(), 0);
 
-    readers.LayToken("Alpha");
+    readers.LayToken(u"Alpha");
     TokenWatchThread(d.dlg);
-    EXPECT_EQ(serial(), "1234567890");
-    EXPECT_EQ(clock(), "2026-12-11 15:00:00");
+    EXPECT_EQ(serial(), u"1234567890");
+    EXPECT_EQ(clock(), u"2026-12-11 15:00:00");
     EXPECT_EQ(g_readPending.load(), 0);
     EXPECT_EQ(ScriptedTokenLibrary::lastReader(), "Alpha");
 
     TokenWatchThread(d.dlg);
     TokenWatchThread(d.dlg);
     EXPECT_EQ(ScriptedTokenLibrary::reads(), 1);
-    EXPECT_EQ(serial(), "1234567890");  // stays while the token lies there
+    EXPECT_EQ(serial(), u"1234567890");  // stays while the token lies there
 
     g_burnPending = 0;  // as after a burn attempt
-    readers.LiftToken("Alpha");
+    readers.LiftToken(u"Alpha");
     TokenWatchThread(d.dlg);
-    EXPECT_EQ(serial(), "");
-    EXPECT_EQ(clock(), "");
+    EXPECT_EQ(serial(), u"");
+    EXPECT_EQ(clock(), u"");
     EXPECT_EQ(g_readPending.load(), 1);
     EXPECT_EQ(g_burnPending.load(), 1);
 
-    readers.LayToken("Alpha");
+    readers.LayToken(u"Alpha");
     TokenWatchThread(d.dlg);
     EXPECT_EQ(ScriptedTokenLibrary::reads(), 2);
 
     // Every pass drops what an earlier one left behind and its own connection.
-    EXPECT_EQ(readers.releases(), 2 * readers.connectedNames().size());
-    EXPECT_EQ(readers.connectedNames(), QStringList(6, "Alpha"));
+    EXPECT_EQ(readers.releases(), 2 * int(readers.connectedNames().size()));
+    EXPECT_EQ(readers.connectedNames(), Texts(6, u"Alpha"));
 }
 
 // A refresh is posted when a pass changed the serial or the clock, and only then.
@@ -69,13 +69,13 @@ TEST_F(TokenWatch, PostsARefreshOnlyWhenTheDisplayChanged) {
         return d.ui.updatesPosted() - before;
     };
     EXPECT_EQ(refreshesOfAPass(), 0) << "no token, nothing shown";
-    readers.LayToken("Alpha");
+    readers.LayToken(u"Alpha");
     ScriptedTokenLibrary::Answer(5, "", "");
     EXPECT_EQ(refreshesOfAPass(), 0) << "a failed read, nothing shown";
     ScriptedTokenLibrary::Answer(0, "777", "noon");
     EXPECT_EQ(refreshesOfAPass(), 1) << "read";
     EXPECT_EQ(refreshesOfAPass(), 0) << "the token stays";
-    readers.LiftToken("Alpha");
+    readers.LiftToken(u"Alpha");
     EXPECT_EQ(refreshesOfAPass(), 1) << "lifted";
     EXPECT_EQ(refreshesOfAPass(), 0) << "still no token";
 }
@@ -83,54 +83,54 @@ TEST_F(TokenWatch, PostsARefreshOnlyWhenTheDisplayChanged) {
 // A listing that fails for a moment (pcscd starting again) clears the display while the token
 // stays on the reader: the next pass reads it again rather than leave it blank for good.
 TEST_F(TokenWatch, ATokenWhoseDisplayWasClearedIsReadAgain) {
-    readers.LayToken("Alpha");
+    readers.LayToken(u"Alpha");
     TokenWatchThread(d.dlg);
-    ASSERT_EQ(serial(), "1234567890");
-    readers.SetListing(-1, "");
+    ASSERT_EQ(serial(), u"1234567890");
+    readers.SetListing(-1, u"");
     ReaderMonitorThread(d.dlg);
-    ASSERT_EQ(serial(), "");
+    ASSERT_EQ(serial(), u"");
 
     TokenWatchThread(d.dlg);
-    EXPECT_EQ(serial(), "1234567890");
-    EXPECT_EQ(clock(), "2026-12-11 15:00:00");
+    EXPECT_EQ(serial(), u"1234567890");
+    EXPECT_EQ(clock(), u"2026-12-11 15:00:00");
     EXPECT_EQ(ScriptedTokenLibrary::reads(), 2);
     TokenWatchThread(d.dlg);
     EXPECT_EQ(ScriptedTokenLibrary::reads(), 2) << "and once only";
 }
 
 TEST_F(TokenWatch, FailedReadIsRetriedWhileTheTokenStays) {
-    readers.LayToken("Alpha");
+    readers.LayToken(u"Alpha");
     ScriptedTokenLibrary::Answer(5, "999", "stale");
-    d.state.m_strSerial.Set("old");
+    d.state.m_strSerial.Set(u"old");
     TokenWatchThread(d.dlg);
-    EXPECT_EQ(serial(), "");
-    EXPECT_EQ(clock(), "");
+    EXPECT_EQ(serial(), u"");
+    EXPECT_EQ(clock(), u"");
     EXPECT_EQ(g_readPending.load(), 1);
 
     ScriptedTokenLibrary::Answer(0, "777", "noon");
     TokenWatchThread(d.dlg);
-    EXPECT_EQ(serial(), "777");
+    EXPECT_EQ(serial(), u"777");
     EXPECT_EQ(ScriptedTokenLibrary::reads(), 2);
 }
 
 TEST_F(TokenWatch, WithoutTheLibraryTheReadFailsWithoutACall) {
     g_tokenApi = {};
-    readers.LayToken("Alpha");
-    d.state.m_strSerial.Set("old");
+    readers.LayToken(u"Alpha");
+    d.state.m_strSerial.Set(u"old");
     TokenWatchThread(d.dlg);
-    EXPECT_EQ(serial(), "");
+    EXPECT_EQ(serial(), u"");
     EXPECT_EQ(g_readPending.load(), 1);
-    EXPECT_EQ(ReadSerialAndTime("Alpha", d.dlg), 0);
+    EXPECT_EQ(ReadSerialAndTime(u"Alpha", d.dlg), 0);
     EXPECT_GT(d.ui.updatesPosted(), 0);
 }
 
 TEST_F(TokenWatch, ReadStepStaysInsideAreasFilledToTheBrim) {
-    const QByteArray fullSerial(32, 'S');
-    const QByteArray fullClock(64, 'C');
+    const std::string fullSerial(32, 'S');
+    const std::string fullClock(64, 'C');
     ScriptedTokenLibrary::Answer(0, fullSerial, fullClock);
-    EXPECT_EQ(ReadSerialAndTime("Alpha", d.dlg), 1);
-    EXPECT_EQ(serial(), QString(fullSerial));
-    EXPECT_EQ(clock(), QString(fullClock));
+    EXPECT_EQ(ReadSerialAndTime(u"Alpha", d.dlg), 1);
+    EXPECT_EQ(serial(), std::u16string(32, u'S'));
+    EXPECT_EQ(clock(), std::u16string(64, u'C'));
 }
 
 TEST_F(TokenWatch, StopRequestEndsTheLoopBeforeTouchingTheReader) {
@@ -138,7 +138,7 @@ TEST_F(TokenWatch, StopRequestEndsTheLoopBeforeTouchingTheReader) {
     EXPECT_EQ(TokenWatchThread(d.dlg), 0);
     EXPECT_EQ(g_watchState.load(), 0);
     EXPECT_EQ(readers.releases(), 0);
-    EXPECT_TRUE(readers.connectedNames().isEmpty());
+    EXPECT_TRUE(readers.connectedNames().empty());
 }
 
 }  // namespace

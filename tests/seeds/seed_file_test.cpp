@@ -1,9 +1,10 @@
 // Reading seed files into the serial-to-seed map.
 #include <gtest/gtest.h>
 
-#include <QStringDecoder>
 #include <random>
+#include <string>
 
+#include "dialog/text.h"
 #include "seeds/seed_source.h"
 #include "tests/seeds/seed_test_support.h"
 
@@ -11,19 +12,21 @@ namespace {
 
 struct SeedFileCase {
     const char* name;
-    QByteArray content;
+    std::string content;
     SeedMap expected;
 };
 void PrintTo(const SeedFileCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-QByteArray Repeat(const char* text, int times) {
-    return QByteArray(text).repeated(times);
+std::string Repeat(const char* text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) repeated += text;
+    return repeated;
 }
 
-std::u16string Hex(const char* text) {
-    return QString::fromLatin1(text).toStdU16String();
+std::u16string Hex(const std::string& text) {
+    return Latin1ToUtf16(text);
 }
 
 const SeedMap kAbcdeAndAbc = {{u"1", u"6162636465"}, {u"2", u"616263"}};
@@ -36,8 +39,8 @@ class SeedFileTest : public ::testing::TestWithParam<SeedFileCase> {
 
 TEST_P(SeedFileTest, ReadsEntriesAndReplacesTheMap) {
     const SeedFileCase& c = GetParam();
-    const QString path = folder_.Write("seeds.txt", c.content);
-    ASSERT_FALSE(path.isEmpty());
+    const std::u16string path = folder_.Write(u"seeds.txt", c.content);
+    ASSERT_FALSE(path.empty());
     g_seedMap[u"stale"] = u"00";  // from an earlier file: replaced, not merged
 
     std::lock_guard<std::mutex> lock(g_seedLock);
@@ -76,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 200 characters fill 125 of the 128 bytes; one more group would not fit.
         SeedFileCase{"LongestSeedFits",
                      "1 " + Repeat("MFRGGZDF", 25) + "\n",
-                     {{u"1", Hex(Repeat("6162636465", 25).constData())}}},
+                     {{u"1", Hex(Repeat("6162636465", 25))}}},
         SeedFileCase{"OverLongSeedIsEmpty",
                      "1 " + Repeat("MFRGGZDF", 25) + "M\n2 MFRGG\n",
                      {{u"1", u""}, {u"2", u"616263"}}}),
@@ -89,8 +92,8 @@ TEST(SeedFile, UnopenableFileLeavesTheMap) {
     const SeedMap before = g_seedMap;
 
     std::lock_guard<std::mutex> lock(g_seedLock);
-    EXPECT_FALSE(LoadSeedFile(folder.Path("missing.txt")));
-    EXPECT_FALSE(LoadSeedFile(folder.Path("")));  // the folder itself
+    EXPECT_FALSE(LoadSeedFile(folder.Path(u"missing.txt")));
+    EXPECT_FALSE(LoadSeedFile(folder.Path(u"")));  // the folder itself
     EXPECT_EQ(g_seedMap, before);
 }
 
@@ -100,16 +103,18 @@ TEST(SeedFile, UnopenableFileLeavesTheMap) {
 TEST(SeedFile, EachSerialIsWidenedOnItsOwn) {
     ResetSeedState();
     ScratchFolder folder;
-    const QByteArray serials[] = {"Z\xC3\xA9", "A\xC3", "B", "\xE2\x82", "C\xEF\xBB\xBF"};
-    QByteArray content;
+    // UTF-8 serials: a whole sequence, two cut off at the serial's end, a byte-order mark.
+    const std::pair<const char*, std::u16string> serials[] = {
+        {"Z\xC3\xA9", u"Z\u00E9"}, {"A\xC3", u"A"}, {"B", u"B"}, {"\xE2\x82", u""},
+        {"C\xEF\xBB\xBF", u"C\uFEFF"}};
+    std::string content;
     SeedMap expected;
-    for (const QByteArray& serial : serials) {
-        content += serial + " MFRGG\n";
-        QStringDecoder fresh(QStringDecoder::System, QStringConverter::Flag::ConvertInitialBom);
-        expected[QString(fresh.decode(serial)).toStdU16String()] = u"616263";
+    for (const auto& [serial, wide] : serials) {
+        content += std::string(serial) + " MFRGG\n";
+        expected[wide] = u"616263";
     }
-    const QString path = folder.Write("seeds.txt", content);
-    ASSERT_FALSE(path.isEmpty());
+    const std::u16string path = folder.Write(u"seeds.txt", content);
+    ASSERT_FALSE(path.empty());
 
     std::lock_guard<std::mutex> lock(g_seedLock);
     ASSERT_TRUE(LoadSeedFile(path));
@@ -124,15 +129,15 @@ TEST(SeedFile, LinesAcrossReadBlocksReadAsAnyOther) {
     ScratchFolder folder;
     constexpr int kLines = 5000;  // 15 bytes each, well beyond 64 KiB
     for (int first = 1; first <= 15; ++first) {
-        QByteArray content = QByteArray(first - 1, 'x') + "\n";
+        std::string content = std::string(size_t(first - 1), 'x') + "\n";
         SeedMap expected;
         for (int i = 0; i < kLines; ++i) {
-            const QByteArray serial = QByteArray::number(1000000 + i);
+            const std::string serial = std::to_string(1000000 + i);
             content += serial + " MFRGG\r\n";
-            expected[QString::fromLatin1(serial).toStdU16String()] = u"616263";
+            expected[Latin1ToUtf16(serial)] = u"616263";
         }
-        const QString path = folder.Write("seeds.txt", content);
-        ASSERT_FALSE(path.isEmpty());
+        const std::u16string path = folder.Write(u"seeds.txt", content);
+        ASSERT_FALSE(path.empty());
 
         std::lock_guard<std::mutex> lock(g_seedLock);
         ASSERT_TRUE(LoadSeedFile(path));
@@ -146,17 +151,17 @@ TEST(SeedFile, RandomFilesGiveOnlyWellFormedEntries) {
     ResetSeedState();
     ScratchFolder folder;
     std::mt19937 random(20261211);
-    const QByteArray interesting = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567 \n\r=a0";
+    const std::string interesting = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567 \n\r=a0";
     for (int file = 0; file < 200; ++file) {
-        QByteArray content;
+        std::string content;
         const int size = int(random() % 1200);
         for (int i = 0; i < size; ++i) {
             const unsigned pick = random();
             content +=
                 pick % 4 == 0 ? char(pick >> 8) : interesting[(pick >> 8) % interesting.size()];
         }
-        const QString path = folder.Write("garbage.txt", content);
-        ASSERT_FALSE(path.isEmpty());
+        const std::u16string path = folder.Write(u"garbage.txt", content);
+        ASSERT_FALSE(path.empty());
 
         std::lock_guard<std::mutex> lock(g_seedLock);
         ASSERT_TRUE(LoadSeedFile(path));

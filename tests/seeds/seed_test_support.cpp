@@ -1,8 +1,9 @@
 #include "tests/seeds/seed_test_support.h"
 
-#include <QDir>
-#include <QFile>
+#include <filesystem>
+#include <system_error>
 
+#include "dialog/text.h"
 #include "seeds/seed_source.h"
 
 void ResetSeedState() {
@@ -13,17 +14,15 @@ void ResetSeedState() {
     g_pfnGetSeed = nullptr;
 }
 
-// No dots in the folder's path, so that only the file names decide the extensions.
-ScratchFolder::ScratchFolder() : dir_(QDir::tempPath() + "/ondrelseedsXXXXXX") {}
-
-QString ScratchFolder::Write(const QString& name, const QByteArray& bytes) const {
-    const QString path = dir_.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
-    return path;
+std::u16string ScratchFolder::Write(const std::u16string& name, const std::string& bytes) const {
+    const std::u16string path = dir_.filePath(name);
+    return WriteFileBytes(path, bytes) ? path : std::u16string();
 }
 
-QString ScratchFolder::Copy(const QString& from, const QString& name) const {
-    const QString path = dir_.filePath(name);
-    return QFile::copy(from, path) ? path : QString();
+std::u16string ScratchFolder::Copy(const std::u16string& from, const std::u16string& name) const {
+    const std::u16string path = dir_.filePath(name);
+    std::error_code error;
+    std::filesystem::copy_file(PathFromText(from), PathFromText(path),
+                               std::filesystem::copy_options::overwrite_existing, error);
+    return error ? std::u16string() : path;
 }

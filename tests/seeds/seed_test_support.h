@@ -1,11 +1,10 @@
 // Helpers shared by the seed tests: a clean seed state and files in a scratch folder.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <QTemporaryDir>
 #include <map>
 #include <string>
+
+#include "tests/support/test_files.h"
 
 using SeedMap = std::map<std::u16string, std::u16string>;
 
@@ -14,13 +13,13 @@ void ResetSeedState();
 
 class ScratchFolder {
   public:
-    ScratchFolder();
     // Writes the bytes to name inside the folder and returns the full path.
-    QString Write(const QString& name, const QByteArray& bytes) const;
+    std::u16string Write(const std::u16string& name, const std::string& bytes) const;
     // Copies a file into the folder under name and returns the full path.
-    QString Copy(const QString& from, const QString& name) const;
-    QString Path(const QString& name) const { return dir_.filePath(name); }
+    std::u16string Copy(const std::u16string& from, const std::u16string& name) const;
+    std::u16string Path(const std::u16string& name) const { return dir_.filePath(name); }
 
   private:
-    QTemporaryDir dir_;
+    // No dots in the folder's path, so that only the file names decide the extensions.
+    TempFolder dir_;
 };

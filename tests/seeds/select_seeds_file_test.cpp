@@ -10,10 +10,11 @@
 #include "seeds/seed_source.h"
 #include "tests/seeds/seed_test_support.h"
 #include "tests/support/fake_window.h"
+#include "dialog/text.h"
 
 namespace {
 
-const QString kLoadFailed = "Failed to load dynamic library!";
+const std::u16string kLoadFailed = u"Failed to load dynamic library!";
 
 int EarlierGetSeed(const char*, int, unsigned char*, int*) {
     return 0;
@@ -22,7 +23,7 @@ int EarlierGetSeed(const char*, int, unsigned char*, int*) {
 class SelectSeedsFileTest : public ::testing::Test {
   protected:
     void SetUp() override { ResetSeedState(); }
-    void Choose(const QString& path) {
+    void Choose(const std::u16string& path) {
         f_.ui.NextFileDialogAnswer(path);
         OnSelectSeedsFile(f_.dlg);
     }
@@ -31,36 +32,36 @@ class SelectSeedsFileTest : public ::testing::Test {
 };
 
 TEST_F(SelectSeedsFileTest, SeedFileIsReadWhateverTheCaseOfItsExtension) {
-    const QString path = folder_.Write("seeds.Txt", "1234567 MFRGGZDF\n");
+    const std::u16string path = folder_.Write(u"seeds.Txt", "1234567 MFRGGZDF\n");
     Choose(path);
 
     EXPECT_EQ(f_.ui.fileDialogFilters(),
-              QStringList{"Txt Files (*.txt)|*.txt|Dll Files(*.dll)|*.dll|"
-                          "Shared Libraries (*.so)|*.so|All Files (*.*)|*.*||"});
+              Texts{u"Txt Files (*.txt)|*.txt|Dll Files(*.dll)|*.dll|"
+                          u"Shared Libraries (*.so)|*.so|All Files (*.*)|*.*||"});
     EXPECT_EQ(f_.state.m_strSeedFile.Get(), path);
     EXPECT_EQ(f_.ui.GetText(IDC_SEEDS_FILE_PATH), path);
     EXPECT_EQ(g_seedSource, kSeedSourceMap);
     EXPECT_EQ(g_seedMap, (SeedMap{{u"1234567", u"6162636465"}}));
-    EXPECT_TRUE(f_.ui.messages().isEmpty());
+    EXPECT_TRUE(f_.ui.messages().empty());
 }
 
 TEST_F(SelectSeedsFileTest, MissingSeedFileStillChoosesTheMap) {
     g_seedMap[u"1"] = u"616263";
-    Choose(folder_.Path("missing.txt"));
+    Choose(folder_.Path(u"missing.txt"));
     EXPECT_EQ(g_seedSource, kSeedSourceMap);
     EXPECT_EQ(g_seedMap, (SeedMap{{u"1", u"616263"}}));
-    EXPECT_TRUE(f_.ui.messages().isEmpty());
+    EXPECT_TRUE(f_.ui.messages().empty());
 }
 
 // Other extensions, no extension and a cancelled dialog change only the stored path.
 TEST_F(SelectSeedsFileTest, OtherChoicesChangeOnlyThePath) {
-    const QString files[] = {folder_.Write("seeds.text", "1 MFRGG\n"),
-                             folder_.Write("seeds", "1 MFRGG\n"),
-                             folder_.Write("seeds.dylib", "not a library"), QString()};
-    for (const QString& path : files) {
-        SCOPED_TRACE(path.toStdString());
+    const std::u16string files[] = {folder_.Write(u"seeds.text", "1 MFRGG\n"),
+                             folder_.Write(u"seeds", "1 MFRGG\n"),
+                             folder_.Write(u"seeds.dylib", "not a library"), std::u16string()};
+    for (const std::u16string& path : files) {
+        SCOPED_TRACE(Utf16ToUtf8(path));
         g_seedMap = {{u"old", u"00"}};
-        f_.ui.SetText(IDC_SEEDS_FILE_PATH, "before");
+        f_.ui.SetText(IDC_SEEDS_FILE_PATH, u"before");
         Choose(path);
         EXPECT_EQ(f_.state.m_strSeedFile.Get(), path);
         EXPECT_EQ(f_.ui.GetText(IDC_SEEDS_FILE_PATH), path);
@@ -68,21 +69,21 @@ TEST_F(SelectSeedsFileTest, OtherChoicesChangeOnlyThePath) {
         EXPECT_EQ(g_seedMap, (SeedMap{{u"old", u"00"}}));
         EXPECT_EQ(g_hSeedLibrary, nullptr);
     }
-    EXPECT_TRUE(f_.ui.messages().isEmpty());
+    EXPECT_TRUE(f_.ui.messages().empty());
 }
 
 TEST_F(SelectSeedsFileTest, LibraryThatFailsToLoadKeepsTheEarlierEntryPoint) {
-    const QString files[] = {folder_.Write("broken.so", "not a library"),
-                             folder_.Write("broken.DLL", "not a library"),
-                             folder_.Path("missing.Dll")};
-    for (const QString& path : files) {
-        SCOPED_TRACE(path.toStdString());
+    const std::u16string files[] = {folder_.Write(u"broken.so", "not a library"),
+                             folder_.Write(u"broken.DLL", "not a library"),
+                             folder_.Path(u"missing.Dll")};
+    for (const std::u16string& path : files) {
+        SCOPED_TRACE(Utf16ToUtf8(path));
         FakeDialog f;
         g_pfnGetSeed = &EarlierGetSeed;
         g_hSeedLibrary = &f;  // any earlier handle
         f.ui.NextFileDialogAnswer(path);
         OnSelectSeedsFile(f.dlg);
-        EXPECT_EQ(f.ui.messages(), QStringList{kLoadFailed});
+        EXPECT_EQ(f.ui.messages(), Texts{kLoadFailed});
         EXPECT_EQ(g_seedSource, kSeedSourceLibrary);
         EXPECT_EQ(g_hSeedLibrary, nullptr);
         EXPECT_EQ(g_pfnGetSeed, &EarlierGetSeed);
@@ -91,8 +92,8 @@ TEST_F(SelectSeedsFileTest, LibraryThatFailsToLoadKeepsTheEarlierEntryPoint) {
 
 TEST_F(SelectSeedsFileTest, LibraryWithoutGetSeedStaysLoaded) {
     g_pfnGetSeed = &EarlierGetSeed;
-    Choose(folder_.Copy(FIXTURE_NO_GETSEED_LIBRARY, "plain.so"));
-    EXPECT_EQ(f_.ui.messages(), QStringList{kLoadFailed});
+    Choose(folder_.Copy(u"" FIXTURE_NO_GETSEED_LIBRARY, u"plain.so"));
+    EXPECT_EQ(f_.ui.messages(), Texts{kLoadFailed});
     EXPECT_EQ(g_seedSource, kSeedSourceLibrary);
     EXPECT_NE(g_hSeedLibrary, nullptr);
     EXPECT_EQ(g_pfnGetSeed, nullptr);
@@ -101,19 +102,19 @@ TEST_F(SelectSeedsFileTest, LibraryWithoutGetSeedStaysLoaded) {
 // A library's GetSeed stays usable after a later choice fails to load: nothing is unloaded.
 TEST_F(SelectSeedsFileTest, LibraryIsAskedForSeedsAndStaysLoaded) {
     g_seedMap = {{u"1", u"616263"}};
-    Choose(folder_.Copy(FIXTURE_GETSEED_LIBRARY, "fixture.SO"));
+    Choose(folder_.Copy(u"" FIXTURE_GETSEED_LIBRARY, u"fixture.SO"));
     ASSERT_NE(g_pfnGetSeed, nullptr);
-    EXPECT_TRUE(f_.ui.messages().isEmpty());
+    EXPECT_TRUE(f_.ui.messages().empty());
     EXPECT_EQ(g_seedSource, kSeedSourceLibrary);
     EXPECT_EQ(g_seedMap, (SeedMap{{u"1", u"616263"}}));
 
-    Choose(folder_.Write("broken.so", "not a library"));
+    Choose(folder_.Write(u"broken.so", "not a library"));
     ASSERT_NE(g_pfnGetSeed, nullptr);
     unsigned char seed[96] = {};
     int seedLen = 96;
     EXPECT_EQ(g_pfnGetSeed("abc", 3, seed, &seedLen), 0);
     EXPECT_EQ(seedLen, 3);
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(seed), seedLen), "cba");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(seed), size_t(seedLen)), "cba");
     EXPECT_NE(g_pfnGetSeed("none", 4, seed, &seedLen), 0);
 }
 
@@ -131,7 +132,7 @@ TEST(SelectSeedsFileLock, ServesTheWindowWhileWaitingForTheLock) {
     ServingWindow ui;
     DialogState state;
     Dialog dlg{ui, state};
-    ui.NextFileDialogAnswer(folder.Write("seeds.txt", "1 MFRGG\n"));
+    ui.NextFileDialogAnswer(folder.Write(u"seeds.txt", "1 MFRGG\n"));
 
     std::promise<void> locked;
     std::thread burn([&] {

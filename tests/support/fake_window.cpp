@@ -1,5 +1,6 @@
 #include "tests/support/fake_window.h"
 
+#include "dialog/text.h"
 #include "res/resource.h"
 
 namespace {
@@ -8,9 +9,9 @@ namespace {
 class FakeModalWindow : public DialogWindow {
   public:
     explicit FakeModalWindow(FakeWindow& owner) : owner_(owner) {}
-    QString GetText(int id) override { return texts_[id]; }
-    void SetText(int id, const QString& text) override { texts_[id] = text; }
-    void MessageBox(const QString& text) override { owner_.MessageBox(text); }
+    std::u16string GetText(int id) override { return texts_[id]; }
+    void SetText(int id, const std::u16string& text) override { texts_[id] = text; }
+    void MessageBox(const std::u16string& text) override { owner_.MessageBox(text); }
     void EndDialog(int result) override {
         if (result_ == 0) result_ = result;
     }
@@ -18,39 +19,27 @@ class FakeModalWindow : public DialogWindow {
 
   private:
     FakeWindow& owner_;
-    std::map<int, QString> texts_;
+    std::map<int, std::u16string> texts_;
     int result_ = 0;
 };
 
 // Set on a thread while it runs a RunOnUiThread job.
 thread_local bool t_inUiJob = false;
 
-// Texts leave the lock as copies of their own: a shallow copy would share its buffer with a text
-// that another thread may replace, behind reference counts the thread sanitizer cannot see.
-QString Detached(const QString& text) {
-    return QString(text.constData(), text.size());
-}
-
-QStringList Detached(const QStringList& list) {
-    QStringList copy;
-    for (const QString& text : list) copy << Detached(text);
-    return copy;
-}
-
 }  // namespace
 
-QString FakeWindow::GetText(int id) {
+std::u16string FakeWindow::GetText(int id) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return Detached(controls_[id].text);
+    return controls_[id].text;
 }
 
-void FakeWindow::SetText(int id, const QString& text) {
+void FakeWindow::SetText(int id, const std::u16string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
-    controls_[id].text = Detached(text);
+    controls_[id].text = text;
 }
 
 void FakeWindow::SetInt(int id, int value) {
-    SetText(id, QString::number(value));
+    SetText(id, DecimalText(value));
 }
 
 bool FakeWindow::IsChecked(int id) {
@@ -95,19 +84,19 @@ int FakeWindow::ComboCount(int id) {
     return int(controls_[id].combo.size());
 }
 
-QString FakeWindow::ComboText(int id, int index) {
+std::u16string FakeWindow::ComboText(int id, int index) {
     if (!t_inUiJob) ++comboRequests_;
     std::lock_guard<std::mutex> lock(mutex_);
     const auto& combo = controls_[id].combo;
-    return index >= 0 && index < combo.size() ? Detached(combo[index]) : QString();
+    return index >= 0 && size_t(index) < combo.size() ? combo[size_t(index)] : std::u16string();
 }
 
-void FakeWindow::ComboInsert(int id, int index, const QString& text) {
+void FakeWindow::ComboInsert(int id, int index, const std::u16string& text) {
     if (!t_inUiJob) ++comboRequests_;
     std::lock_guard<std::mutex> lock(mutex_);
     Control& c = controls_[id];
-    if (index < 0 || index > c.combo.size()) index = int(c.combo.size());
-    c.combo.insert(index, Detached(text));
+    if (index < 0 || size_t(index) > c.combo.size()) index = int(c.combo.size());
+    c.combo.insert(c.combo.begin() + index, text);
     if (c.selected >= index) ++c.selected;
 }
 
@@ -115,8 +104,8 @@ void FakeWindow::ComboDelete(int id, int index) {
     if (!t_inUiJob) ++comboRequests_;
     std::lock_guard<std::mutex> lock(mutex_);
     Control& c = controls_[id];
-    if (index < 0 || index >= c.combo.size()) return;
-    c.combo.removeAt(index);
+    if (index < 0 || size_t(index) >= c.combo.size()) return;
+    c.combo.erase(c.combo.begin() + index);
     if (c.selected == index)
         c.selected = -1;
     else if (c.selected > index)
@@ -129,18 +118,18 @@ int FakeWindow::ComboSelected(int id) {
     return controls_[id].selected;
 }
 
-void FakeWindow::ListInsertColumn(int id, int column, const QString& heading, int widthPixels) {
+void FakeWindow::ListInsertColumn(int id, int column, const std::u16string& heading, int widthPixels) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto& columns = controls_[id].columns;
     if (column < 0 || column > int(columns.size())) column = int(columns.size());
-    columns.insert(columns.begin() + column, {Detached(heading), widthPixels});
+    columns.insert(columns.begin() + column, {heading, widthPixels});
 }
 
-void FakeWindow::ListInsertRow(int id, int row, const QStringList& cells) {
+void FakeWindow::ListInsertRow(int id, int row, const Texts& cells) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto& rows = controls_[id].rows;
     if (row < 0 || row > int(rows.size())) row = int(rows.size());
-    rows.insert(rows.begin() + row, Detached(cells));
+    rows.insert(rows.begin() + row, cells);
 }
 
 void FakeWindow::ListDeleteAll(int id) {
@@ -148,26 +137,26 @@ void FakeWindow::ListDeleteAll(int id) {
     controls_[id].rows.clear();
 }
 
-void FakeWindow::MessageBox(const QString& text) {
-    std::function<void(const QString&)> hook;
+void FakeWindow::MessageBox(const std::u16string& text) {
+    std::function<void(const std::u16string&)> hook;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        messages_.append(Detached(text));
+        messages_.push_back(text);
         hook = messageHook_;
     }
     if (hook) hook(text);
 }
 
-void FakeWindow::AppMessageBox(const QString& text) {
+void FakeWindow::AppMessageBox(const std::u16string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
-    appMessages_.append(Detached(text));
+    appMessages_.push_back(text);
 }
 
-QString FakeWindow::OpenFileDialog(const QString& filter) {
+std::u16string FakeWindow::OpenFileDialog(const std::u16string& filter) {
     std::lock_guard<std::mutex> lock(mutex_);
-    filters_.append(filter);
+    filters_.push_back(filter);
     if (fileAnswers_.empty()) return {};
-    QString answer = fileAnswers_.front();
+    std::u16string answer = fileAnswers_.front();
     fileAnswers_.pop_front();
     return answer;
 }
@@ -187,9 +176,9 @@ int FakeWindow::RunModalDialog(int, DialogLogic* logic) {
     return window.result() == 0 ? IDCANCEL : window.result();
 }
 
-void FakeWindow::OpenUrl(const QString& url) {
+void FakeWindow::OpenUrl(const std::u16string& url) {
     std::lock_guard<std::mutex> lock(mutex_);
-    urls_.append(Detached(url));
+    urls_.push_back(url);
 }
 
 void FakeWindow::RunOnUiThread(const std::function<void()>& work) {
@@ -206,12 +195,7 @@ void FakeWindow::PostUpdateView() {
 
 FakeWindow::Control FakeWindow::control(int id) {
     std::lock_guard<std::mutex> lock(mutex_);
-    Control copy = controls_[id];
-    copy.text = Detached(copy.text);
-    copy.combo = Detached(copy.combo);
-    for (auto& column : copy.columns) column.first = Detached(column.first);
-    for (QStringList& row : copy.rows) row = Detached(row);
-    return copy;
+    return controls_[id];
 }
 
 void FakeWindow::SelectComboEntry(int id, int index) {
@@ -219,27 +203,27 @@ void FakeWindow::SelectComboEntry(int id, int index) {
     controls_[id].selected = index;
 }
 
-QStringList FakeWindow::messages() {
+Texts FakeWindow::messages() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return Detached(messages_);
+    return messages_;
 }
 
-QStringList FakeWindow::appMessages() {
+Texts FakeWindow::appMessages() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return Detached(appMessages_);
+    return appMessages_;
 }
 
-QStringList FakeWindow::urls() {
+Texts FakeWindow::urls() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return Detached(urls_);
+    return urls_;
 }
 
-QStringList FakeWindow::fileDialogFilters() {
+Texts FakeWindow::fileDialogFilters() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return Detached(filters_);
+    return filters_;
 }
 
-void FakeWindow::NextFileDialogAnswer(const QString& path) {
+void FakeWindow::NextFileDialogAnswer(const std::u16string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     fileAnswers_.push_back(path);
 }
@@ -249,7 +233,7 @@ void FakeWindow::NextDialogScript(DialogScript script) {
     dialogScripts_.push_back(std::move(script));
 }
 
-void FakeWindow::OnMessageBox(std::function<void(const QString&)> hook) {
+void FakeWindow::OnMessageBox(std::function<void(const std::u16string&)> hook) {
     std::lock_guard<std::mutex> lock(mutex_);
     messageHook_ = std::move(hook);
 }

@@ -1,12 +1,11 @@
 #include "tests/support/scripted_readers.h"
 
-#include <QStringList>
 
-void ScriptedReaders::SetReaders(const QStringList& names) {
+void ScriptedReaders::SetReaders(const Texts& names) {
     std::lock_guard<std::mutex> guard(lock_);
     standingResult_ = 0;
     standingText_.clear();
-    for (const QString& name : names) standingText_ += name + QStringLiteral("[E]");
+    for (const std::u16string& name : names) standingText_ += name + u"[E]";
 }
 
 void ScriptedReaders::SetListingFails() {
@@ -15,20 +14,20 @@ void ScriptedReaders::SetListingFails() {
     standingText_.clear();
 }
 
-void ScriptedReaders::QueueListing(int result, const QString& text) {
+void ScriptedReaders::QueueListing(int result, const std::u16string& text) {
     std::lock_guard<std::mutex> guard(lock_);
     queued_.emplace_back(result, text);
 }
 
-void ScriptedReaders::SetToken(const QString& reader, bool present) {
+void ScriptedReaders::SetToken(const std::u16string& reader, bool present) {
     std::lock_guard<std::mutex> guard(lock_);
     tokens_[reader] = present;
 }
 
-int ScriptedReaders::List(QString& text) {
+int ScriptedReaders::List(std::u16string& text) {
     ++listCalls_;
     std::lock_guard<std::mutex> guard(lock_);
-    std::pair<int, QString> listing{standingResult_, standingText_};
+    std::pair<int, std::u16string> listing{standingResult_, standingText_};
     if (!queued_.empty()) {
         listing = queued_.front();
         queued_.pop_front();
@@ -37,10 +36,10 @@ int ScriptedReaders::List(QString& text) {
     return listing.first;
 }
 
-intptr_t ScriptedReaders::Connect(const QString& name) {
+intptr_t ScriptedReaders::Connect(const std::u16string& name) {
     ++connectCalls_;
     std::lock_guard<std::mutex> guard(lock_);
-    lastConnected_ = QString(name.constData(), name.size());
+    lastConnected_ = name;
     auto found = tokens_.find(name);
     if (found == tokens_.end() || !found->second) return -1;
     return nextHandle_++;
@@ -50,7 +49,7 @@ void ScriptedReaders::Release() {
     ++releaseCalls_;
 }
 
-QString ScriptedReaders::LastConnected() const {
+std::u16string ScriptedReaders::LastConnected() const {
     std::lock_guard<std::mutex> guard(lock_);
-    return QString(lastConnected_.constData(), lastConnected_.size());
+    return lastConnected_;
 }

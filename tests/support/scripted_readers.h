@@ -3,14 +3,16 @@
 // destroyed. Safe to use from the loops' threads.
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <atomic>
+#include <string>
+#include <vector>
 #include <deque>
 #include <map>
 #include <mutex>
 
 #include "token/reader_access.h"
+
+using Texts = std::vector<std::u16string>;
 
 class ScriptedReaders : public ReaderAccess {
   public:
@@ -18,29 +20,29 @@ class ScriptedReaders : public ReaderAccess {
     ~ScriptedReaders() override { SetReaderAccess(nullptr); }
 
     // What every listing gives from now on: the result and, on 0, the names (each gets "[E]").
-    void SetReaders(const QStringList& names);
+    void SetReaders(const Texts& names);
     void SetListingFails();  // -1, nothing listed
     // Listings to give first, one per call, before the standing one (result, text as appended).
-    void QueueListing(int result, const QString& text);
+    void QueueListing(int result, const std::u16string& text);
     // Whether a token lies on the named reader: Connect gives a handle, else -1.
-    void SetToken(const QString& reader, bool present);
+    void SetToken(const std::u16string& reader, bool present);
 
-    int List(QString& text) override;
-    intptr_t Connect(const QString& name) override;
+    int List(std::u16string& text) override;
+    intptr_t Connect(const std::u16string& name) override;
     void Release() override;
 
     int ListCalls() const { return listCalls_; }
     int ConnectCalls() const { return connectCalls_; }
     int ReleaseCalls() const { return releaseCalls_; }
-    QString LastConnected() const;
+    std::u16string LastConnected() const;
 
   private:
     mutable std::mutex lock_;
     int standingResult_ = -1;
-    QString standingText_;
-    std::deque<std::pair<int, QString>> queued_;
-    std::map<QString, bool> tokens_;
-    QString lastConnected_;
+    std::u16string standingText_;
+    std::deque<std::pair<int, std::u16string>> queued_;
+    std::map<std::u16string, bool> tokens_;
+    std::u16string lastConnected_;
     intptr_t nextHandle_ = 1000;
     std::atomic<int> listCalls_{0};
     std::atomic<int> connectCalls_{0};

@@ -3,6 +3,7 @@
 
 #include "tests/support/token_bench.h"
 #include "token/reader_access.h"
+#include "dialog/text.h"
 
 namespace {
 
@@ -14,9 +15,12 @@ TEST(TokenBenchTest, ALaidOnTokenIsSeenAgainAfterTheDaemonRestartsWithOtherReade
     ASSERT_TRUE(bench.WaitCard(0, true));
 
     ASSERT_TRUE(bench.RestartDaemon({"Ondrel Bench A", "Ondrel Bench B"})) << bench.LastError();
-    QString text;
+    std::u16string text;
     ASSERT_EQ(ListReaders(text), 0);
-    EXPECT_EQ(text.count("[E]"), 4);
+    size_t markers = 0;
+    for (size_t at = text.find(u"[E]"); at != std::u16string::npos; at = text.find(u"[E]", at + 1))
+        ++markers;
+    EXPECT_EQ(markers, 4u);
     EXPECT_TRUE(bench.WaitCard(0, true)) << "the simulator reconnects by itself";
     EXPECT_GE(token->Counter("connects"), 2u);
 
@@ -38,7 +42,7 @@ TEST(TokenBenchTest, ReadersOfDifferentLinesHoldTheirOwnTokens) {
     ASSERT_TRUE(bench.WaitCard(3, true));
     std::vector<std::string> names = bench.ReaderNames();
     for (int reader : {0, 1, 2, 3}) {
-        bool present = ConnectReader(QString::fromStdString(names[reader])) != -1;
+        bool present = ConnectReader(Utf8ToUtf16(names[reader])) != -1;
         ReleaseReader();
         EXPECT_EQ(present, reader == 0 || reader == 3) << names[reader];
     }

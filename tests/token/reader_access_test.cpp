@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/token_bench.h"
+#include "dialog/text.h"
 
 namespace {
 
@@ -15,16 +16,16 @@ class ReaderAccessTest : public ::testing::Test {
     void Start(const std::vector<std::string>& names = {"Ondrel Bench A"}) {
         ASSERT_TRUE(bench_.StartDaemon(names)) << bench_.LastError();
     }
-    QString Name(int reader) { return QString::fromStdString(bench_.ReaderNames()[reader]); }
+    std::u16string Name(int reader) { return Utf8ToUtf16(bench_.ReaderNames()[reader]); }
     TokenBench bench_;
 };
 
 TEST_F(ReaderAccessTest, ListsEveryReaderWithItsEndMarkerInTheManagersOrder) {
     ASSERT_NO_FATAL_FAILURE(
         Start({"Ondrel Bench A", "Lecteur \u00C9t\u00E9 B"}));  // pcsc-lite names are UTF-8
-    QString text;
+    std::u16string text;
     EXPECT_EQ(ListReaders(text), 0);
-    EXPECT_EQ(text, QString::fromUtf8("Ondrel Bench A 00 00[E]Ondrel Bench A 00 01[E]"
+    EXPECT_EQ(text, Utf8ToUtf16("Ondrel Bench A 00 00[E]Ondrel Bench A 00 01[E]"
                                       "Lecteur \u00C9t\u00E9 B 00 00[E]"
                                       "Lecteur \u00C9t\u00E9 B 00 01[E]"));
 }
@@ -32,9 +33,9 @@ TEST_F(ReaderAccessTest, ListsEveryReaderWithItsEndMarkerInTheManagersOrder) {
 TEST_F(ReaderAccessTest, WithoutTheDaemonListingAndConnectingFail) {
     ASSERT_NO_FATAL_FAILURE(Start());
     bench_.StopDaemon();
-    QString text;
+    std::u16string text;
     EXPECT_EQ(ListReaders(text), -1);
-    EXPECT_TRUE(text.isEmpty());
+    EXPECT_TRUE(text.empty());
     EXPECT_EQ(ConnectReader(Name(0)), -1);
     ReleaseReader();
 }
@@ -47,9 +48,9 @@ TEST_F(ReaderAccessTest, AListingLongerThanTheBufferFails) {
     };
     for (const Case& c : {Case{72, 73, 0}, Case{73, 73, -1}, Case{100, 100, -1}}) {
         ASSERT_NO_FATAL_FAILURE(Start({std::string(c.first, 'a'), std::string(c.second, 'b')}));
-        QString text;
+        std::u16string text;
         EXPECT_EQ(ListReaders(text), c.result) << c.first << " + " << c.second;
-        EXPECT_EQ(text.isEmpty(), c.result != 0);
+        EXPECT_EQ(text.empty(), c.result != 0);
     }
 }
 
@@ -60,7 +61,7 @@ TEST_F(ReaderAccessTest, ConnectingNeedsAKnownReaderWithATokenOnIt) {
 
     EXPECT_EQ(ConnectReader(Name(0)), -1) << "no token yet";
     ReleaseReader();
-    EXPECT_EQ(ConnectReader("Ondrel Bench Z 00 00"), -1);
+    EXPECT_EQ(ConnectReader(u"Ondrel Bench Z 00 00"), -1);
     ReleaseReader();
 
     ASSERT_TRUE(token->Place());
@@ -87,7 +88,7 @@ TEST_F(ReaderAccessTest, KeepsItsContextsAndOutlivesADaemonRestart) {
     TokenSimulator* token = bench_.StartSimulator(0, {"--placed"});
     ASSERT_NE(token, nullptr) << bench_.LastError();
     ASSERT_TRUE(bench_.WaitCard(0, true));
-    QString text;
+    std::u16string text;
     ASSERT_EQ(ListReaders(text), 0);
     ASSERT_NE(ConnectReader(Name(0)), -1);
     ReleaseReader();
@@ -95,7 +96,7 @@ TEST_F(ReaderAccessTest, KeepsItsContextsAndOutlivesADaemonRestart) {
     const long threads = bench_.HighestDaemonThreadNumber();
     ASSERT_GT(threads, 0);
     for (int i = 0; i < 20; ++i) {
-        QString again;
+        std::u16string again;
         EXPECT_EQ(ListReaders(again), 0);
         EXPECT_NE(ConnectReader(Name(0)), -1);
         ReleaseReader();
@@ -105,7 +106,7 @@ TEST_F(ReaderAccessTest, KeepsItsContextsAndOutlivesADaemonRestart) {
     ASSERT_TRUE(bench_.RestartDaemon({"Ondrel Bench B"})) << bench_.LastError();
     text.clear();
     EXPECT_EQ(ListReaders(text), 0);
-    EXPECT_EQ(text, "Ondrel Bench B 00 00[E]Ondrel Bench B 00 01[E]");
+    EXPECT_EQ(text, u"Ondrel Bench B 00 00[E]Ondrel Bench B 00 01[E]");
     ASSERT_TRUE(bench_.WaitCard(0, true));
     EXPECT_NE(ConnectReader(Name(0)), -1);
     ReleaseReader();

@@ -10,22 +10,22 @@ TEST(ReaderSeamTest, ScriptedOperationsReplaceTheRealOnesUntilDestroyed) {
     {
         ScriptedReaders scripted;
         EXPECT_EQ(&Readers(), &scripted);
-        scripted.SetReaders({"A", "B"});
-        scripted.QueueListing(-1, "");
-        scripted.SetToken("B", true);
+        scripted.SetReaders({u"A", u"B"});
+        scripted.QueueListing(-1, u"");
+        scripted.SetToken(u"B", true);
 
-        QString text;
+        std::u16string text;
         EXPECT_EQ(Readers().List(text), -1);
-        EXPECT_TRUE(text.isEmpty());
+        EXPECT_TRUE(text.empty());
         EXPECT_EQ(Readers().List(text), 0);
-        EXPECT_EQ(text, "A[E]B[E]");
-        EXPECT_EQ(Readers().Connect("A"), -1);
-        EXPECT_NE(Readers().Connect("B"), -1);
+        EXPECT_EQ(text, u"A[E]B[E]");
+        EXPECT_EQ(Readers().Connect(u"A"), -1);
+        EXPECT_NE(Readers().Connect(u"B"), -1);
         Readers().Release();
         EXPECT_EQ(scripted.ListCalls(), 2);
         EXPECT_EQ(scripted.ConnectCalls(), 2);
         EXPECT_EQ(scripted.ReleaseCalls(), 1);
-        EXPECT_EQ(scripted.LastConnected(), "B");
+        EXPECT_EQ(scripted.LastConnected(), u"B");
     }
     EXPECT_EQ(&Readers(), real) << "the real operations are back";
 }

@@ -56,11 +56,11 @@ TEST_F(TokenLibraryTest, AMissingLibraryLeavesEveryOperationFailing) {
     char serial[32] = {}, time[64] = {};
     int serialLen = 32, timeLen = 64;
     unsigned char seed[96] = {};
-    EXPECT_EQ(CallCardReadSnAndTime("r", serial, &serialLen, time, &timeLen), -1);
-    EXPECT_EQ(CallCardVerify("r", "k"), -1);
-    EXPECT_EQ(CallCardSetTime("r", "k", "2024/01/01/00/00/00"), -1);
-    EXPECT_EQ(CallCardBurnSeed("r", "k", seed, 10), -1);
-    EXPECT_EQ(CallCardSeal("r", "k"), -1);
+    EXPECT_EQ(CallCardReadSnAndTime(u"r", serial, &serialLen, time, &timeLen), -1);
+    EXPECT_EQ(CallCardVerify(u"r", u"k"), -1);
+    EXPECT_EQ(CallCardSetTime(u"r", u"k", u"2024/01/01/00/00/00"), -1);
+    EXPECT_EQ(CallCardBurnSeed(u"r", u"k", seed, 10), -1);
+    EXPECT_EQ(CallCardSeal(u"r", u"k"), -1);
 }
 
 TEST_F(TokenLibraryTest, AMissingExportStaysNullAndItsOperationFails) {
@@ -68,9 +68,9 @@ TEST_F(TokenLibraryTest, AMissingExportStaysNullAndItsOperationFails) {
     ASSERT_NE(library_, nullptr);
     ResolveTokenApi(library_, g_tokenApi);
     EXPECT_EQ(g_tokenApi.CardSeal, nullptr);
-    EXPECT_EQ(CallCardSeal("r", "k"), -1);
+    EXPECT_EQ(CallCardSeal(u"r", u"k"), -1);
     EXPECT_NE(g_tokenApi.CardVerify, nullptr);
-    EXPECT_EQ(CallCardVerify("r", "k"), 0) << "the exports that exist are called";
+    EXPECT_EQ(CallCardVerify(u"r", u"k"), 0) << "the exports that exist are called";
 }
 
 TEST_F(TokenLibraryTest, FallsBackToTheSystemSearchByBareName) {

@@ -1,4 +1,4 @@
-#include "app/file_filter.h"
+#include "app/qt/file_filter.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/template_controls.h"
+#include "app/qt/template_controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,7 +10,7 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
-#include "app/eliding_label.h"
+#include "app/qt/eliding_label.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QIcon>
 #include <functional>
 
-#include "app/template_dialog.h"
-#include "app/ui_requests.h"
+#include "app/qt/template_dialog.h"
+#include "app/qt/ui_requests.h"
 #include "dialog/dialog_state.h"
 #include "dialog/window_ops.h"
 #include "token/token_api.h"
@@ -50,8 +50,8 @@ class CKestruneDlg : public TemplateDialog, public WindowOps {
     int PendingRequestCount() const { return requests_.PendingCount(); }
 
     // WindowOps.
-    QString GetText(int id) override;
-    void SetText(int id, const QString& text) override;
+    std::u16string GetText(int id) override;
+    void SetText(int id, const std::u16string& text) override;
     void SetInt(int id, int value) override;
     bool IsChecked(int id) override;
     void SetChecked(int id, bool checked) override;
@@ -59,18 +59,18 @@ class CKestruneDlg : public TemplateDialog, public WindowOps {
     void EnableAfter(int id, int milliseconds) override;
     void Hide(int id) override;
     int ComboCount(int id) override;
-    QString ComboText(int id, int index) override;
-    void ComboInsert(int id, int index, const QString& text) override;
+    std::u16string ComboText(int id, int index) override;
+    void ComboInsert(int id, int index, const std::u16string& text) override;
     void ComboDelete(int id, int index) override;
     int ComboSelected(int id) override;
-    void ListInsertColumn(int id, int column, const QString& heading, int widthPixels) override;
-    void ListInsertRow(int id, int row, const QStringList& cells) override;
+    void ListInsertColumn(int id, int column, const std::u16string& heading, int widthPixels) override;
+    void ListInsertRow(int id, int row, const std::vector<std::u16string>& cells) override;
     void ListDeleteAll(int id) override;
-    void MessageBox(const QString& text) override;
-    void AppMessageBox(const QString& text) override;
-    QString OpenFileDialog(const QString& filter) override;
+    void MessageBox(const std::u16string& text) override;
+    void AppMessageBox(const std::u16string& text) override;
+    std::u16string OpenFileDialog(const std::u16string& filter) override;
     int RunModalDialog(int templateId, DialogLogic* logic) override;
-    void OpenUrl(const QString& url) override;
+    void OpenUrl(const std::u16string& url) override;
     void RunOnUiThread(const std::function<void()>& work) override;
     void PostUpdateView() override;
     void ServePendingRequests() override;

@@ -1,4 +1,4 @@
-#include "res/app_icon.h"
+#include "app/qt/app_icon.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "app/about_dlg.h"
+#include "app/qt/about_dlg.h"
 
-#include "app/modal_dialog.h"
+#include "app/qt/modal_dialog.h"
 #include "res/resource.h"
 
 int CAboutDlg::DoModal() {

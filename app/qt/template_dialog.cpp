@@ -1,4 +1,4 @@
-#include "app/template_dialog.h"
+#include "app/qt/template_dialog.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "app/ui_requests.h"
+#include "app/qt/ui_requests.h"
 
 bool UiRequests::RunAndWait(Job job) {
     auto request = std::make_shared<Request>();

@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QIcon>
 
-#include "app/template_controls.h"
+#include "app/qt/template_controls.h"
 #include "res/resource.h"
 #include "res/templates.h"
 

@@ -1,4 +1,4 @@
-#include "app/kestrune_app.h"
+#include "app/qt/kestrune_app.h"
 
 int main(int argc, char** argv) {
     CKestruneApp app(argc, argv);

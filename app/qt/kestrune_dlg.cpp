@@ -1,4 +1,4 @@
-#include "app/kestrune_dlg.h"
+#include "app/qt/kestrune_dlg.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -8,17 +8,18 @@
 #include <QMessageBox>
 #include <QTreeView>
 
-#include "app/about_dlg.h"
-#include "app/event_handover.h"
-#include "app/message_map.h"
-#include "app/system_menu.h"
+#include "app/qt/about_dlg.h"
+#include "app/qt/event_handover.h"
+#include "app/shell/message_map.h"
+#include "app/qt/system_menu.h"
+#include "dialog/text.h"
 #include "burn/burn_procedure.h"
 #include "burn/burn_records.h"
 #include "burn/token_clock.h"
 #include "keys/customer_key.h"
 #include "keys/sm4.h"
 #include "loops/loops.h"
-#include "res/app_icon.h"
+#include "app/qt/app_icon.h"
 #include "res/resource.h"
 #include "seeds/random_text.h"
 #include "seeds/seed_source.h"
@@ -82,22 +83,22 @@ bool CKestruneDlg::OnInitDialog() {
     setWindowIcon(m_hIcon);
     Hide(IDC_SEAL);
     // 5. A proposed CSV file name, 6. the current UTC time, 7. no reader connection.
-    SetText(IDC_CSV_NAME, QString::fromStdString(RandomDigits()) + QStringLiteral(".csv"));
+    SetText(IDC_CSV_NAME, Latin1ToUtf16(RandomDigits() + ".csv"));
     FillUtcTime(dlg_);
     ReleaseReader();
     // 8. The token library and the burn state; without the library the rest is skipped.
     state_.m_hTokenLib = loader_.load();
     if (!state_.m_hTokenLib) {
-        MessageBox(QString::fromUtf8(kLoadLibraryFailed));
+        MessageBox(Utf8ToUtf16(kLoadLibraryFailed));
     } else {
         loader_.resolve(state_.m_hTokenLib, g_tokenApi);
         SetStorageKey();
-        ListInsertColumn(IDC_LOG_LIST, 0, QStringLiteral("Serial Number"), 280);
-        ListInsertColumn(IDC_LOG_LIST, 1, QStringLiteral("State"), 180);
+        ListInsertColumn(IDC_LOG_LIST, 0, u"Serial Number", 280);
+        ListInsertColumn(IDC_LOG_LIST, 1, u"State", 180);
         g_totalCount = 0;
         g_successCount = 0;
         g_failCount = 0;
-        state_.m_strStatus.Set(QString());
+        state_.m_strStatus.Set({});
         state_.m_bBurning = 0;
         g_seedSource = kSeedSourceNone;
         g_readPending = 1;
@@ -141,7 +142,7 @@ bool CKestruneDlg::nativeEvent(const QByteArray& eventType, void* message, qintp
 
 void CKestruneDlg::OnUpdateView() {
     for (const BoundText& bound : kBoundTexts) {
-        const QString text = (state_.*bound.member).Get();
+        const std::u16string text = (state_.*bound.member).Get();
         // Unchanged controls are left alone, so a refresh without news changes nothing.
         if (GetText(bound.id) != text) SetText(bound.id, text);
     }

@@ -1,4 +1,4 @@
-#include "app/message_map.h"
+#include "app/shell/message_map.h"
 
 #include <array>
 #include <utility>

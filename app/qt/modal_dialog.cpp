@@ -1,6 +1,7 @@
-#include "app/modal_dialog.h"
+#include "app/qt/modal_dialog.h"
 
-#include "app/message_boxes.h"
+#include "app/qt/message_boxes.h"
+#include "app/qt/qt_text.h"
 #include "res/resource.h"
 
 ModalTemplateDialog::ModalTemplateDialog(const DialogTemplate& dialog, DialogLogic* logic,
@@ -14,16 +15,16 @@ int ModalTemplateDialog::DoModal() {
     return exec();
 }
 
-QString ModalTemplateDialog::GetText(int id) {
-    return ControlText(Control(id));
+std::u16string ModalTemplateDialog::GetText(int id) {
+    return FromQString(ControlText(Control(id)));
 }
 
-void ModalTemplateDialog::SetText(int id, const QString& text) {
-    if (QWidget* control = Control(id)) SetControlText(control, text);
+void ModalTemplateDialog::SetText(int id, const std::u16string& text) {
+    if (QWidget* control = Control(id)) SetControlText(control, ToQString(text));
 }
 
-void ModalTemplateDialog::MessageBox(const QString& text) {
-    ShowSystemModalMessage(text);
+void ModalTemplateDialog::MessageBox(const std::u16string& text) {
+    ShowSystemModalMessage(ToQString(text));
 }
 
 void ModalTemplateDialog::EndDialog(int result) {

@@ -13,11 +13,12 @@
 #include <QTreeView>
 #include <QUrl>
 
-#include "app/event_handover.h"
-#include "app/file_filter.h"
-#include "app/kestrune_dlg.h"
-#include "app/message_boxes.h"
-#include "app/modal_dialog.h"
+#include "app/qt/event_handover.h"
+#include "app/qt/file_filter.h"
+#include "app/qt/kestrune_dlg.h"
+#include "app/qt/message_boxes.h"
+#include "app/qt/modal_dialog.h"
+#include "app/qt/qt_text.h"
 
 namespace {
 
@@ -49,18 +50,18 @@ void CKestruneDlg::Serve(Work work) {
     requests_.RunAndWait(work);
 }
 
-QString CKestruneDlg::GetText(int id) {
-    return Serve(QString(), [&] { return ControlText(Control(id)); });
+std::u16string CKestruneDlg::GetText(int id) {
+    return Serve(std::u16string(), [&] { return FromQString(ControlText(Control(id))); });
 }
 
-void CKestruneDlg::SetText(int id, const QString& text) {
+void CKestruneDlg::SetText(int id, const std::u16string& text) {
     Serve([&] {
-        if (QWidget* control = Control(id)) SetControlText(control, text);
+        if (QWidget* control = Control(id)) SetControlText(control, ToQString(text));
     });
 }
 
 void CKestruneDlg::SetInt(int id, int value) {
-    SetText(id, QString::number(value));
+    SetText(id, QString::number(value).toStdU16String());
 }
 
 bool CKestruneDlg::IsChecked(int id) {
@@ -103,14 +104,15 @@ int CKestruneDlg::ComboCount(int id) {
     });
 }
 
-QString CKestruneDlg::ComboText(int id, int index) {
-    return Serve(QString(), [&] {
+std::u16string CKestruneDlg::ComboText(int id, int index) {
+    return Serve(std::u16string(), [&] {
         auto* combo = qobject_cast<QComboBox*>(Control(id));
-        return combo && index >= 0 && index < combo->count() ? combo->itemText(index) : QString();
+        return combo && index >= 0 && index < combo->count() ? FromQString(combo->itemText(index))
+                                                             : std::u16string();
     });
 }
 
-void CKestruneDlg::ComboInsert(int id, int index, const QString& text) {
+void CKestruneDlg::ComboInsert(int id, int index, const std::u16string& text) {
     Serve([&] {
         auto* combo = qobject_cast<QComboBox*>(Control(id));
         if (!combo) return;
@@ -118,7 +120,7 @@ void CKestruneDlg::ComboInsert(int id, int index, const QString& text) {
         // Inserting selects nothing: Qt would select the first entry of an empty box.
         const bool noneSelected = combo->currentIndex() == -1;
         const QString typed = combo->currentText();
-        combo->insertItem(index, text);
+        combo->insertItem(index, ToQString(text));
         if (noneSelected && combo->currentIndex() != -1) {
             combo->setCurrentIndex(-1);
             combo->setEditText(typed);
@@ -144,20 +146,21 @@ int CKestruneDlg::ComboSelected(int id) {
     });
 }
 
-void CKestruneDlg::ListInsertColumn(int id, int column, const QString& heading, int widthPixels) {
+void CKestruneDlg::ListInsertColumn(int id, int column, const std::u16string& heading,
+                                    int widthPixels) {
     Serve([&] {
         QStandardItemModel* model = ListModel(Control(id));
         if (!model) return;
         if (column < 0 || column > model->columnCount()) column = model->columnCount();
         model->insertColumn(column);
-        auto* header = new QStandardItem(heading);
+        auto* header = new QStandardItem(ToQString(heading));
         header->setTextAlignment(Qt::AlignCenter);
         model->setHorizontalHeaderItem(column, header);
         static_cast<QTreeView*>(Control(id))->setColumnWidth(column, widthPixels);
     });
 }
 
-void CKestruneDlg::ListInsertRow(int id, int row, const QStringList& cells) {
+void CKestruneDlg::ListInsertRow(int id, int row, const std::vector<std::u16string>& cells) {
     Serve([&] {
         QStandardItemModel* model = ListModel(Control(id));
         if (!model) return;
@@ -165,7 +168,8 @@ void CKestruneDlg::ListInsertRow(int id, int row, const QStringList& cells) {
         // Cells beyond the list's columns are dropped, as a report list does.
         QList<QStandardItem*> items;
         for (int column = 0; column < model->columnCount(); ++column) {
-            auto* item = new QStandardItem(column < cells.size() ? cells[column] : QString());
+            auto* item = new QStandardItem(
+                size_t(column) < cells.size() ? ToQString(cells[size_t(column)]) : QString());
             item->setTextAlignment(Qt::AlignCenter);
             items << item;
         }
@@ -183,21 +187,22 @@ void CKestruneDlg::ListDeleteAll(int id) {
     });
 }
 
-void CKestruneDlg::MessageBox(const QString& text) {
+void CKestruneDlg::MessageBox(const std::u16string& text) {
     Serve([&] {
-        if (!closing_) ShowSystemModalMessage(text);
+        if (!closing_) ShowSystemModalMessage(ToQString(text));
     });
 }
 
-void CKestruneDlg::AppMessageBox(const QString& text) {
+void CKestruneDlg::AppMessageBox(const std::u16string& text) {
     Serve([&] {
-        if (!closing_) ShowAppMessage(this, text);
+        if (!closing_) ShowAppMessage(this, ToQString(text));
     });
 }
 
-QString CKestruneDlg::OpenFileDialog(const QString& filter) {
-    return Serve(QString(), [&] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(), ConvertFileFilter(filter));
+std::u16string CKestruneDlg::OpenFileDialog(const std::u16string& filter) {
+    return Serve(std::u16string(), [&] {
+        return FromQString(QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                        ConvertFileFilter(ToQString(filter))));
     });
 }
 
@@ -206,8 +211,8 @@ int CKestruneDlg::RunModalDialog(int templateId, DialogLogic* logic) {
                  [&] { return RunTemplateDialog(templateId, logic, m_hIcon, this); });
 }
 
-void CKestruneDlg::OpenUrl(const QString& url) {
-    Serve([&] { QDesktopServices::openUrl(QUrl(url)); });
+void CKestruneDlg::OpenUrl(const std::u16string& url) {
+    Serve([&] { QDesktopServices::openUrl(QUrl(ToQString(url))); });
 }
 
 void CKestruneDlg::RunOnUiThread(const std::function<void()>& work) {

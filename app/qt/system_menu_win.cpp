@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "app/system_menu.h"
+#include "app/qt/system_menu.h"
 
 bool AppendSystemMenuItem(QWidget* window, int command, const QString& text) {
     HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(window->winId()), FALSE);

@@ -1,4 +1,4 @@
-#include "app/eliding_label.h"
+#include "app/qt/eliding_label.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -2,7 +2,7 @@
 // dialog), whose commands go to its logic.
 #pragma once
 
-#include "app/template_dialog.h"
+#include "app/qt/template_dialog.h"
 #include "dialog/window_ops.h"
 
 class ModalTemplateDialog : public TemplateDialog, public DialogWindow {
@@ -14,9 +14,9 @@ class ModalTemplateDialog : public TemplateDialog, public DialogWindow {
     // Runs the modal loop: IDOK or IDCANCEL.
     int DoModal();
 
-    QString GetText(int id) override;
-    void SetText(int id, const QString& text) override;
-    void MessageBox(const QString& text) override;
+    std::u16string GetText(int id) override;
+    void SetText(int id, const std::u16string& text) override;
+    void MessageBox(const std::u16string& text) override;
     void EndDialog(int result) override;
 
   protected:

@@ -1,5 +1,5 @@
 // Platforms without an application system menu: the window's own menu carries the item.
-#include "app/system_menu.h"
+#include "app/qt/system_menu.h"
 
 bool AppendSystemMenuItem(QWidget*, int, const QString&) {
     return false;

@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "app/dialog_units.h"
+#include "app/qt/dialog_units.h"
 #include "res/templates.h"
 
 // The widget property that holds a control's ID (kNoId for labels and frames).

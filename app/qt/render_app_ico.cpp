@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "res/app_icon.h"
+#include "app/qt/app_icon.h"
 
 namespace {
 

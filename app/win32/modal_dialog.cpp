@@ -11,9 +11,9 @@ namespace {
 constexpr wchar_t kMessageCaption[] = L"Tamrek Ondrel";
 
 // The dialog as the logic sees it, and what its dialog procedure needs.
-class ModalDialog : public ondrel_u16::DialogWindow {
+class ModalDialog : public DialogWindow {
   public:
-    ModalDialog(const DialogTemplate& dialogTemplate, ondrel_u16::DialogLogic* logic)
+    ModalDialog(const DialogTemplate& dialogTemplate, DialogLogic* logic)
         : template_(dialogTemplate), logic_(logic) {}
 
     std::u16string GetText(int id) override {
@@ -65,14 +65,14 @@ class ModalDialog : public ondrel_u16::DialogWindow {
 
   private:
     const DialogTemplate& template_;
-    ondrel_u16::DialogLogic* logic_;
+    DialogLogic* logic_;
     HWND hwnd_ = nullptr;
     DialogExtras extras_;
 };
 
 }  // namespace
 
-int RunTemplateDialog(HWND owner, int templateId, ondrel_u16::DialogLogic* logic) {
+int RunTemplateDialog(HWND owner, int templateId, DialogLogic* logic) {
     const DialogTemplate* dialogTemplate = FindDialogTemplate(templateId);
     if (!dialogTemplate) return IDCANCEL;
     const std::vector<DWORD> bytes = BuildDialogTemplate(*dialogTemplate, IDR_MAINFRAME);

@@ -6,10 +6,10 @@
 
 #include <windows.h>
 
-#include "app/win32/window_ops_u16.h"
+#include "app/win32/window_ops_win32.h"
 
 // IDOK or IDCANCEL; IDCANCEL when there is no such template or the dialog cannot be created.
-int RunTemplateDialog(HWND owner, int templateId, ondrel_u16::DialogLogic* logic);
+int RunTemplateDialog(HWND owner, int templateId, DialogLogic* logic);
 
 // A system-modal message box without owner, captioned "Tamrek Ondrel", with an OK button, on
 // the calling thread.

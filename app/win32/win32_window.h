@@ -23,10 +23,10 @@
 
 #include "app/win32/dialog_setup.h"
 #include "app/win32/ui_request_queue.h"
-#include "app/win32/window_ops_u16.h"
+#include "app/win32/window_ops_win32.h"
 #include "res/templates.h"
 
-class Win32Window : public ondrel_u16::WindowOps {
+class Win32Window : public WindowOps {
   public:
     // What the owner does for the window's events; each runs on the UI thread.
     struct Handlers {
@@ -73,7 +73,7 @@ class Win32Window : public ondrel_u16::WindowOps {
     void MessageBox(const std::u16string& text) override;
     void AppMessageBox(const std::u16string& text) override;
     std::u16string OpenFileDialog(const std::u16string& filter) override;
-    int RunModalDialog(int templateId, ondrel_u16::DialogLogic* logic) override;
+    int RunModalDialog(int templateId, DialogLogic* logic) override;
     void OpenUrl(const std::u16string& url) override;
     void RunOnUiThread(const std::function<void()>& work) override;
     void PostUpdateView() override;

@@ -255,7 +255,7 @@ std::u16string Win32Window::OpenFileDialog(const std::u16string& filter) {
     return Serve(std::u16string(), [&] { return ShowOpenFileDialog(hwnd_, filter); });
 }
 
-int Win32Window::RunModalDialog(int templateId, ondrel_u16::DialogLogic* logic) {
+int Win32Window::RunModalDialog(int templateId, DialogLogic* logic) {
     return Serve(int(IDCANCEL), [&] { return RunTemplateDialog(hwnd_, templateId, logic); });
 }
 

@@ -52,9 +52,9 @@ void ExpectBuiltFromTemplate(HWND dialog, const DialogTemplate& dialogTemplate) 
 }
 
 // A key dialog's logic: records the commands, and ends the dialog as accepted on IDOK.
-class RecordingLogic : public ondrel_u16::DialogLogic {
+class RecordingLogic : public DialogLogic {
   public:
-    void OnCommand(int id, ondrel_u16::DialogWindow& dialog) override {
+    void OnCommand(int id, DialogWindow& dialog) override {
         commands.push_back(id);
         if (id == IDOK) {
             text = dialog.GetText(IDC_KEY_EDIT);
@@ -86,7 +86,7 @@ class ModalDialogs : public ::testing::Test {
         window_.Show();
     }
     // Runs the dialog, checks its controls once it is open, then sends the case's message.
-    int RunAndEnd(int templateId, ondrel_u16::DialogLogic* logic, const EndCase& end) {
+    int RunAndEnd(int templateId, DialogLogic* logic, const EndCase& end) {
         const DialogTemplate& dialogTemplate = *FindDialogTemplate(templateId);
         RepeatInModalLoop([&] {
             HWND dialog = FindTopLevel(dialogTemplate.title, GetCurrentThreadId());
@@ -125,9 +125,9 @@ TEST_F(ModalDialogs, KeyDialogGivesEnterToItsLogicAndCancelsWithoutIt) {
 
 TEST_F(ModalDialogs, KeyDialogLogicWorksOnItsFieldAndKeepsItOpenUntilItEndsIt) {
     // The logic normalises the field and refuses a short key first; a second Enter accepts.
-    class Normalising : public ondrel_u16::DialogLogic {
+    class Normalising : public DialogLogic {
       public:
-        void OnCommand(int id, ondrel_u16::DialogWindow& dialog) override {
+        void OnCommand(int id, DialogWindow& dialog) override {
             if (id != IDOK) return;
             dialog.SetText(IDC_KEY_EDIT, u"00112233445566778899AABBCCDDEEFF");
             if (++presses == 2) dialog.EndDialog(IDOK);

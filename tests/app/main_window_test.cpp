@@ -27,6 +27,7 @@
 #include "tests/app/ui_test_support.h"
 #include "token/library_search.h"
 #include "token/token_api.h"
+#include "app/qt/qt_text.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST_F(StartedWindow, OpensWithEveryControlInItsInitialState) {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]{5}\\.csv$"))
                     .match(dlg.GetText(IDC_CSV_NAME))
                     .hasMatch())
-        << dlg.GetText(IDC_CSV_NAME).toStdString();
+        << ToQString(dlg.GetText(IDC_CSV_NAME)).toStdString();
     EXPECT_FALSE(dlg.Control(IDC_CSV_NAME)->isEnabled());
 
     // The texts without an ID, in template order.
@@ -239,8 +240,8 @@ TEST_F(StartedWindow, AboutItemOpensTheAboutBoxWhichEnterCloses) {
 }
 
 TEST_F(StartedWindow, ClearLogEmptiesTheListAndNothingElse) {
-    dlg.ListInsertRow(IDC_LOG_LIST, 0, {"0123456789", "Success"});
-    dlg.ListInsertRow(IDC_LOG_LIST, 0, {"0123456790", "Fail"});
+    dlg.ListInsertRow(IDC_LOG_LIST, 0, {u"0123456789", u"Success"});
+    dlg.ListInsertRow(IDC_LOG_LIST, 0, {u"0123456790", u"Fail"});
     dlg.SetInt(IDC_TOTAL, 2);
     dlg.SetInt(IDC_SUCCESS, 1);
     dlg.SetInt(IDC_FAIL, 1);
@@ -259,14 +260,14 @@ TEST_F(StartedWindow, ClearLogEmptiesTheListAndNothingElse) {
 TEST_F(StartedWindow, RefreshShowsTheMembersAndChangesNothingElse) {
     // The reader monitor would clear the serial and time between our steps (no readers here).
     StopLoops(dlg.dlg());
-    dlg.SetText(IDC_SEED, QStringLiteral("JBSWY3DPEHPK3PXP"));
+    dlg.SetText(IDC_SEED, u"JBSWY3DPEHPK3PXP");
     const QStringList before = Snapshot(dlg);
     dlg.PostUpdateView();
     QCoreApplication::processEvents();
     EXPECT_EQ(Snapshot(dlg), before);
 
-    dlg.state().m_strSerial.Set(QStringLiteral("<b>2101234567</b>"));
-    dlg.state().m_strTime.Set(QStringLiteral("2026/12/11/15/00/00"));
+    dlg.state().m_strSerial.Set(u"<b>2101234567</b>");
+    dlg.state().m_strTime.Set(u"2026/12/11/15/00/00");
     dlg.PostUpdateView();
     EXPECT_EQ(dlg.GetText(IDC_SERIAL), QString());  // posted, not sent
     QCoreApplication::processEvents();
@@ -281,7 +282,7 @@ TEST_F(StartedWindow, ASerialTooLongForItsLabelEndsInAnEllipsisAndIsWholeInTheTo
     for (const QString& serial :
          {QStringLiteral("4172031000"), QStringLiteral("417203100012345678901234567890")}) {
         SCOPED_TRACE(serial.toStdString());
-        dlg.state().m_strSerial.Set(serial);
+        dlg.state().m_strSerial.Set(FromQString(serial));
         dlg.PostUpdateView();
         QCoreApplication::processEvents();
         const QString shown = label->text();
@@ -304,8 +305,8 @@ TEST_F(StartedWindow, ASerialTooLongForItsLabelEndsInAnEllipsisAndIsWholeInTheTo
 TEST_F(StartedWindow, TypingIntoTheReaderFieldEndsTheSelection) {
     StopLoops(dlg.dlg());  // no reader monitor to empty the list (no readers here)
     auto* combo = static_cast<QComboBox*>(dlg.Control(IDC_READERS));
-    dlg.ComboInsert(IDC_READERS, 0, QStringLiteral("Reader A 00 00"));
-    dlg.ComboInsert(IDC_READERS, 1, QStringLiteral("Reader B 00 00"));
+    dlg.ComboInsert(IDC_READERS, 0, u"Reader A 00 00");
+    dlg.ComboInsert(IDC_READERS, 1, u"Reader B 00 00");
     combo->setCurrentIndex(1);  // chosen from the list
     ASSERT_EQ(dlg.ComboSelected(IDC_READERS), 1);
 
@@ -356,7 +357,7 @@ TEST_F(StartedWindow, ClicksAndTheMenuReachTheirHandlers) {
     EXPECT_EQ(failures, (QStringList{"operation failed!", "CardSeal failed!"}));
 
     // "About Ondrel" opens the key dialog; Enter there meets the hidden, empty key field.
-    const QString keyBefore = g_customerKey.Get();
+    const QString keyBefore = ToQString(g_customerKey.Get());
     QString dialogTitle, message;
     bool openAfterMessage = false;
     OnModal([&](QWidget* w) { return w != &dlg; },
@@ -383,7 +384,7 @@ TEST_F(StartedWindow, ClicksAndTheMenuReachTheirHandlers) {
 
 TEST_F(StartedWindow, BurnSeedPausesItsButtonWhileTheWindowGoesOnServing) {
     auto* button = static_cast<QAbstractButton*>(dlg.Control(IDC_BURN_SEED));
-    dlg.SetText(IDC_SEED, QStringLiteral("JBSW Y3DP EHPK 3PXP"));
+    dlg.SetText(IDC_SEED, u"JBSW Y3DP EHPK 3PXP");
     const auto pressed = std::chrono::steady_clock::now();
     button->click();
     EXPECT_EQ(dlg.GetText(IDC_SEED), QStringLiteral("JBSWY3DPEHPK3PXP"));
@@ -557,7 +558,7 @@ TEST(EndingTheWindow, EnterOnAFocusedPushButtonClicksItInstead) {
 TEST(EndingTheWindow, OkCopiesTheBoundControlsBackIntoTheirMembers) {
     RecordingLoader loader;
     CKestruneDlg dlg(loader.Make());
-    dlg.SetText(IDC_SERIAL, QStringLiteral("2101234567"));
+    dlg.SetText(IDC_SERIAL, u"2101234567");
     dlg.accept();
     EXPECT_EQ(dlg.state().m_strSerial.Get(), QStringLiteral("2101234567"));
 }

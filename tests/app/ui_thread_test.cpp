@@ -12,6 +12,7 @@
 #include "app/qt/kestrune_dlg.h"
 #include "res/resource.h"
 #include "tests/app/ui_test_support.h"
+#include "app/qt/qt_text.h"
 
 namespace {
 
@@ -43,18 +44,18 @@ TEST(UiThread, RequestsOfABackgroundThreadAreServedWhileTheWindowRuns) {
     QObject::connect(combo, &QComboBox::currentTextChanged, combo,
                      [&] { servedOnUiThread = QThread::currentThread() == dlg.thread(); });
     std::thread worker([&] {
-        dlg.SetText(IDC_SEED, QStringLiteral("JBSWY3DPEHPK3PXP"));
-        readBack = dlg.GetText(IDC_SEED);
-        dlg.ComboInsert(IDC_READERS, 0, QStringLiteral("ACS ACR122U 00 00"));
-        dlg.SetText(IDC_READERS, QStringLiteral("typed"));
+        dlg.SetText(IDC_SEED, u"JBSWY3DPEHPK3PXP");
+        readBack = ToQString(dlg.GetText(IDC_SEED));
+        dlg.ComboInsert(IDC_READERS, 0, u"ACS ACR122U 00 00");
+        dlg.SetText(IDC_READERS, u"typed");
         entries = dlg.ComboCount(IDC_READERS);
         // Several operations in one request: they run directly on the UI thread.
         dlg.RunOnUiThread([&] {
             jobOnUiThread = QThread::currentThread() == dlg.thread();
-            dlg.ComboInsert(IDC_READERS, 1, QStringLiteral("ACS ACR122U 00 01"));
+            dlg.ComboInsert(IDC_READERS, 1, u"ACS ACR122U 00 01");
             entriesInJob = dlg.ComboCount(IDC_READERS);
         });
-        dlg.state().m_strSerial.Set(QStringLiteral("2101234567"));
+        dlg.state().m_strSerial.Set(u"2101234567");
         dlg.PostUpdateView();
         finished = true;
     });
@@ -77,7 +78,7 @@ TEST(UiThread, ARequestPendingAtShutDownIsAnsweredAndLaterOnesRefused) {
     std::atomic<bool> finished{false};
     QString pendingAnswer = QStringLiteral("not answered");
     std::thread worker([&] {
-        pendingAnswer = dlg.GetText(IDC_CLEAR_LOG);
+        pendingAnswer = ToQString(dlg.GetText(IDC_CLEAR_LOG));
         finished = true;
     });
     // The UI thread is busy elsewhere: the request waits until the window ends.
@@ -91,10 +92,10 @@ TEST(UiThread, ARequestPendingAtShutDownIsAnsweredAndLaterOnesRefused) {
     QString text = QStringLiteral("unset");
     int selected = 0, modal = 0;
     std::thread late([&] {
-        text = dlg.GetText(IDC_CLEAR_LOG);
+        text = ToQString(dlg.GetText(IDC_CLEAR_LOG));
         selected = dlg.ComboSelected(IDC_READERS);
         modal = dlg.RunModalDialog(IDD_ABOUTBOX, nullptr);
-        dlg.MessageBox(QStringLiteral("never shown"));
+        dlg.MessageBox(u"never shown");
         dlg.PostUpdateView();
         refused = true;
     });

@@ -16,6 +16,7 @@
 #include "res/resource.h"
 #include "tests/app/ui_test_support.h"
 #include "tests/support/fake_window.h"
+#include "app/qt/qt_text.h"
 
 namespace {
 
@@ -24,22 +25,22 @@ using Step = std::function<void(WindowOps& ops, std::function<void(int)> operato
 
 QString ComboState(WindowOps& ops) {
     QStringList entries;
-    for (int i = 0; i < ops.ComboCount(IDC_READERS); ++i) entries << ops.ComboText(IDC_READERS, i);
+    for (int i = 0; i < ops.ComboCount(IDC_READERS); ++i) entries << ToQString(ops.ComboText(IDC_READERS, i));
     return entries.join(QLatin1Char(',')) +
            QStringLiteral(" selected %1").arg(ops.ComboSelected(IDC_READERS));
 }
 
 TEST(WindowOps, ComboBoxBehavesAsTheFakeWindowDoes) {
     const std::vector<Step> script = {
-        [](WindowOps& o, auto) { o.ComboInsert(IDC_READERS, 0, "B"); },
-        [](WindowOps& o, auto) { o.ComboInsert(IDC_READERS, 0, "A"); },
-        [](WindowOps& o, auto) { o.ComboInsert(IDC_READERS, 99, "D"); },  // beyond the end
+        [](WindowOps& o, auto) { o.ComboInsert(IDC_READERS, 0, u"B"); },
+        [](WindowOps& o, auto) { o.ComboInsert(IDC_READERS, 0, u"A"); },
+        [](WindowOps& o, auto) { o.ComboInsert(IDC_READERS, 99, u"D"); },  // beyond the end
         [](WindowOps&, auto select) { select(1); },
-        [](WindowOps& o, auto) { o.ComboInsert(IDC_READERS, 0, "Z"); },  // selection moves along
+        [](WindowOps& o, auto) { o.ComboInsert(IDC_READERS, 0, u"Z"); },  // selection moves along
         [](WindowOps& o, auto) { o.ComboDelete(IDC_READERS, 7); },       // no such entry
         [](WindowOps& o, auto) { o.ComboDelete(IDC_READERS, 0); },
         [](WindowOps& o, auto) { o.ComboDelete(IDC_READERS, 1); },  // the selected one
-        [](WindowOps& o, auto) { o.ComboInsert(IDC_READERS, -1, "E"); },
+        [](WindowOps& o, auto) { o.ComboInsert(IDC_READERS, -1, u"E"); },
     };
     RecordingLoader loader;
     CKestruneDlg dlg(loader.Make());
@@ -58,10 +59,10 @@ TEST(WindowOps, LogListBehavesAsTheFakeWindowDoes) {
     CKestruneDlg dlg(loader.Make());
     FakeWindow fake;
     for (WindowOps* ops : {static_cast<WindowOps*>(&dlg), static_cast<WindowOps*>(&fake)}) {
-        ops->ListInsertColumn(IDC_LOG_LIST, 0, "State", 180);
-        ops->ListInsertColumn(IDC_LOG_LIST, 0, "Serial Number", 280);
-        ops->ListInsertRow(IDC_LOG_LIST, 0, {"0000000001", "Fail"});
-        ops->ListInsertRow(IDC_LOG_LIST, 0, {"0000000002", "Success"});
+        ops->ListInsertColumn(IDC_LOG_LIST, 0, u"State", 180);
+        ops->ListInsertColumn(IDC_LOG_LIST, 0, u"Serial Number", 280);
+        ops->ListInsertRow(IDC_LOG_LIST, 0, {u"0000000001", u"Fail"});
+        ops->ListInsertRow(IDC_LOG_LIST, 0, {u"0000000002", u"Success"});
         ops->ListInsertRow(IDC_LOG_LIST, 5, {"0000000003", "Success"});  // beyond the end
     }
     auto* view = static_cast<QTreeView*>(dlg.Control(IDC_LOG_LIST));
@@ -80,7 +81,7 @@ TEST(WindowOps, LogListBehavesAsTheFakeWindowDoes) {
         }
 
     // Cells beyond the columns are dropped rather than growing the list.
-    dlg.ListInsertRow(IDC_LOG_LIST, 0, {"0000000004", "Fail", "extra"});
+    dlg.ListInsertRow(IDC_LOG_LIST, 0, {u"0000000004", u"Fail", u"extra"});
     EXPECT_EQ(model->columnCount(), 2);
     dlg.ListDeleteAll(IDC_LOG_LIST);
     EXPECT_EQ(model->rowCount(), 0);
@@ -91,7 +92,7 @@ TEST(WindowOps, TextsCheckBoxesAndStatesByControlId) {
     RecordingLoader loader;
     CKestruneDlg dlg(loader.Make());
     dlg.show();
-    dlg.SetText(IDC_READERS, QStringLiteral("typed reader"));
+    dlg.SetText(IDC_READERS, u"typed reader");
     EXPECT_EQ(dlg.GetText(IDC_READERS), QStringLiteral("typed reader"));
     dlg.SetInt(IDC_FAIL, -3);
     EXPECT_EQ(dlg.GetText(IDC_FAIL), QStringLiteral("-3"));
@@ -102,7 +103,7 @@ TEST(WindowOps, TextsCheckBoxesAndStatesByControlId) {
     dlg.Hide(IDC_BURN_SEED);
     EXPECT_FALSE(dlg.Control(IDC_BURN_SEED)->isVisible());
     // An ID that the window does not have is ignored.
-    dlg.SetText(4242, QStringLiteral("x"));
+    dlg.SetText(4242, u"x");
     EXPECT_EQ(dlg.GetText(4242), QString());
     EXPECT_EQ(dlg.ComboSelected(4242), -1);
 }
@@ -125,9 +126,9 @@ TEST(WindowOps, MessageBoxesHaveTheirCaptionOwnerModalityAndTitleBar) {
         QMessageBox::Icon icon;
     };
     const Case cases[] = {
-        {"message box", [](CKestruneDlg& d) { d.MessageBox("Done"); }, "Tamrek Ondrel", false,
+        {"message box", [](CKestruneDlg& d) { d.MessageBox(u"Done"); }, "Tamrek Ondrel", false,
          QMessageBox::NoIcon},
-        {"application message box", [](CKestruneDlg& d) { d.AppMessageBox("Seed too short"); },
+        {"application message box", [](CKestruneDlg& d) { d.AppMessageBox(u"Seed too short"); },
          "TamrekOndrel", true, QMessageBox::Warning},
     };
     for (const Case& c : cases) {
@@ -184,7 +185,7 @@ class RecordingLogic : public DialogLogic {
     void OnCommand(int id, DialogWindow& dialog) override {
         commands << id;
         if (id == IDOK) {
-            keyText = dialog.GetText(IDC_KEY_EDIT);
+            keyText = ToQString(dialog.GetText(IDC_KEY_EDIT));
             dialog.EndDialog(IDOK);
         }
     }

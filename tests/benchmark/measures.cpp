@@ -17,6 +17,7 @@
 #include "tests/support/token_bench.h"
 #include "token/token_library.h"
 #include "tokenlib/protocol.h"
+#include "app/qt/qt_text.h"
 
 namespace {
 
@@ -331,7 +332,7 @@ SeedFileFigures MeasureSeedFile(const std::string& folder, int lines, int rounds
             std::lock_guard<std::mutex> lock(g_seedLock);
             g_seedMap.clear();  // emptying an earlier map is not the reading's cost
             const double start = ThreadCpuMs();
-            const bool opened = LoadSeedFile(wide);
+            const bool opened = LoadSeedFile(FromQString(wide));
             const double ms = ThreadCpuMs() - start;
             if (opened && g_seedMap.size() == size_t(lines))
                 figures.program.push_back(ms);

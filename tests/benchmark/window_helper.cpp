@@ -19,6 +19,7 @@
 #include "app/qt/kestrune_app.h"
 #include "app/qt/kestrune_dlg.h"
 #include "res/resource.h"
+#include "app/qt/qt_text.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ class Observer : public QObject {
 
   private:
     void CheckSerial() {
-        const QString serial = program_->GetText(IDC_SERIAL);
+        const QString serial = ToQString(program_->GetText(IDC_SERIAL));
         if (serial == lastSerial_) return;
         lastSerial_ = serial;
         Report("serial " + std::to_string(MonotonicNs()) + " " + serial.toStdString());
@@ -86,9 +87,9 @@ QString Arm(CKestruneDlg& program, const QString& seed) {
     QDeadlineTimer deadline(5000);
     while (!button->isEnabled() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    program.SetText(IDC_SEED, seed);
+    program.SetText(IDC_SEED, FromQString(seed));
     static_cast<QAbstractButton*>(button)->click();
-    return program.GetText(IDC_BURN_SEED);
+    return ToQString(program.GetText(IDC_BURN_SEED));
 }
 
 void Serve(QDialog& window, CKestruneDlg* program, const std::string& line) {

@@ -21,6 +21,7 @@
 #include "tests/app/ui_test_support.h"
 #include "tests/support/token_bench.h"
 #include "token/reader_access.h"
+#include "app/qt/qt_text.h"
 
 namespace {
 
@@ -31,11 +32,11 @@ class CountedReaders : public ReaderAccess {
   public:
     explicit CountedReaders(WindowOps& window) : window_(window) { SetReaderAccess(this); }
     ~CountedReaders() override { SetReaderAccess(nullptr); }
-    int List(QString& text) override {
+    int List(std::u16string& text) override {
         ++lists;
         return ListReaders(text);
     }
-    intptr_t Connect(const QString& name) override {
+    intptr_t Connect(const std::u16string& name) override {
         ++connects;
         // A synchronous request, as the burn procedure makes from the watch thread.
         if (askUiOnConnect.exchange(false)) {
@@ -68,10 +69,10 @@ class LoopsInTheWindow : public ::testing::Test {
     void TearDown() override {
         window.reset();  // closing ends the loops
         readers.reset();
-        g_readerName.Set(QString());
+        g_readerName.Set(std::u16string());
     }
     QComboBox* Combo() { return static_cast<QComboBox*>(window->Control(IDC_READERS)); }
-    QString Shown(int id) { return window->GetText(id); }
+    QString Shown(int id) { return ToQString(window->GetText(id)); }
     // Lets the next watch pass ask the window for something, and waits (without serving) until
     // it does.
     void PassWaitsOnTheWindow() {
@@ -255,7 +256,7 @@ TEST_F(LoopsInTheWindow, ClosingWhileABurnsMessageBoxIsOpenEndsCleanly) {
         shown = static_cast<QMessageBox*>(box)->text();
         closed = window->close();
     });
-    window->SetText(IDC_SEED, "JBSWY3DPEHPK3PXP");
+    window->SetText(IDC_SEED, u"JBSWY3DPEHPK3PXP");
     static_cast<QAbstractButton*>(window->Control(IDC_BURN_SEED))->click();
     ASSERT_TRUE(ProcessEventsUntil([&] { return closed; }, 10000));
     EXPECT_EQ(shown, "CardVerify failed!");

@@ -4,8 +4,10 @@
 // BURN SEED and waits until the counters show one successful burn, then closes the window and
 // waits for the program to end. Exit status 0 when every step went as an operator expects it.
 //   operator_driver TamrekOndrel.exe SEED
-#include <commctrl.h>
+// clang-format off: <windows.h> comes before the other Windows headers
 #include <windows.h>
+// clang-format on
+#include <commctrl.h>
 
 #include <cstdio>
 #include <functional>

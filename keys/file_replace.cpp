@@ -20,9 +20,8 @@
 bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
     const std::wstring target = path.native();
     // A name of our own beside the file: the same volume, so the move is a rename.
-    const std::wstring temporary =
-        target + L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-        std::to_wstring(GetTickCount64());
+    const std::wstring temporary = target + L".tmp" + std::to_wstring(GetCurrentProcessId()) +
+                                   L"-" + std::to_wstring(GetTickCount64());
     HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;

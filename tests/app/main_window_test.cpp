@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/qt/kestrune_dlg.h"
+#include "app/qt/qt_text.h"
 #include "burn/burn_procedure.h"
 #include "burn/token_clock.h"
 #include "keys/customer_key.h"
@@ -27,7 +28,6 @@
 #include "tests/app/ui_test_support.h"
 #include "token/library_search.h"
 #include "token/token_api.h"
-#include "app/qt/qt_text.h"
 
 namespace {
 
@@ -296,7 +296,8 @@ TEST_F(StartedWindow, ASerialTooLongForItsLabelEndsInAnEllipsisAndIsWholeInTheTo
         }
         EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
         EXPECT_EQ(label->toolTip(), serial);
-        EXPECT_EQ(ToQString(dlg.GetText(IDC_SERIAL)), serial);  // the window operations see it whole
+        EXPECT_EQ(ToQString(dlg.GetText(IDC_SERIAL)),
+                  serial);  // the window operations see it whole
     }
     // The long one did not fit: the case above that matters was tried.
     EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "app/qt/kestrune_dlg.h"
+#include "app/qt/qt_text.h"
 #include "res/resource.h"
 #include "tests/app/ui_test_support.h"
-#include "app/qt/qt_text.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include "app/qt/file_filter.h"
 #include "app/qt/kestrune_dlg.h"
+#include "app/qt/qt_text.h"
 #include "res/resource.h"
 #include "tests/app/ui_test_support.h"
 #include "tests/support/fake_window.h"
-#include "app/qt/qt_text.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ using Step = std::function<void(WindowOps& ops, std::function<void(int)> operato
 
 QString ComboState(WindowOps& ops) {
     QStringList entries;
-    for (int i = 0; i < ops.ComboCount(IDC_READERS); ++i) entries << ToQString(ops.ComboText(IDC_READERS, i));
+    for (int i = 0; i < ops.ComboCount(IDC_READERS); ++i)
+        entries << ToQString(ops.ComboText(IDC_READERS, i));
     return entries.join(QLatin1Char(',')) +
            QStringLiteral(" selected %1").arg(ops.ComboSelected(IDC_READERS));
 }
@@ -37,7 +38,7 @@ TEST(WindowOps, ComboBoxBehavesAsTheFakeWindowDoes) {
         [](WindowOps& o, auto) { o.ComboInsert(IDC_READERS, 99, u"D"); },  // beyond the end
         [](WindowOps&, auto select) { select(1); },
         [](WindowOps& o, auto) { o.ComboInsert(IDC_READERS, 0, u"Z"); },  // selection moves along
-        [](WindowOps& o, auto) { o.ComboDelete(IDC_READERS, 7); },       // no such entry
+        [](WindowOps& o, auto) { o.ComboDelete(IDC_READERS, 7); },        // no such entry
         [](WindowOps& o, auto) { o.ComboDelete(IDC_READERS, 0); },
         [](WindowOps& o, auto) { o.ComboDelete(IDC_READERS, 1); },  // the selected one
         [](WindowOps& o, auto) { o.ComboInsert(IDC_READERS, -1, u"E"); },
@@ -70,7 +71,8 @@ TEST(WindowOps, LogListBehavesAsTheFakeWindowDoes) {
     const FakeWindow::Control expected = fake.control(IDC_LOG_LIST);
     ASSERT_EQ(model->columnCount(), int(expected.columns.size()));
     for (int c = 0; c < model->columnCount(); ++c) {
-        EXPECT_EQ(model->headerData(c, Qt::Horizontal).toString(), ToQString(expected.columns[c].first));
+        EXPECT_EQ(model->headerData(c, Qt::Horizontal).toString(),
+                  ToQString(expected.columns[c].first));
         EXPECT_EQ(view->columnWidth(c), expected.columns[c].second);
     }
     ASSERT_EQ(model->rowCount(), int(expected.rows.size()));

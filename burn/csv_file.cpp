@@ -20,7 +20,8 @@
 namespace {
 
 // Azure MFA's import takes this header row and a base32 secret in the third field.
-constexpr std::string_view kHeader = "upn,serial number,secret key,time interval,manufacturer,model";
+constexpr std::string_view kHeader =
+    "upn,serial number,secret key,time interval,manufacturer,model";
 // The operator replaces the placeholder user before the import.
 constexpr std::string_view kPlaceholderUser = "user@example.com";
 constexpr std::string_view kLineEnd = "\r\n";

@@ -75,9 +75,10 @@ void OnSetTime(Dialog& dlg) {
     }
     // The field goes to the token as it stands: the operator may have typed over it.
     const std::u16string utcTime = dlg.ui.GetText(IDC_UTC_TIME);
-    const Outcome outcome = VerifyThen(dlg, [&](const std::u16string& reader, const std::u16string& key) {
-        return CallCardSetTime(reader, key, utcTime);
-    });
+    const Outcome outcome =
+        VerifyThen(dlg, [&](const std::u16string& reader, const std::u16string& key) {
+            return CallCardSetTime(reader, key, utcTime);
+        });
     dlg.ui.MessageBox(outcome == Outcome::kVerifyFailed ? kCardVerifyFailed
                       : outcome == Outcome::kDone       ? kTimeAdjusted
                                                         : kSetTimeFailed);
@@ -88,8 +89,8 @@ void OnSeal(Dialog& dlg) {
         dlg.ui.MessageBox(kSealFailed);
         return;
     }
-    const Outcome outcome = VerifyThen(
-        dlg, [](const std::u16string& reader, const std::u16string& key) {
+    const Outcome outcome =
+        VerifyThen(dlg, [](const std::u16string& reader, const std::u16string& key) {
             return CallCardSeal(reader, key);
         });
     dlg.ui.MessageBox(outcome == Outcome::kVerifyFailed ? kCardVerifyFailed

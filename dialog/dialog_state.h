@@ -10,7 +10,7 @@
 
 // A text shared between threads: copied in and out under its own lock, never read while replaced.
 class SharedText {
-public:
+  public:
     SharedText() = default;
     SharedText(const SharedText&) = delete;
     SharedText& operator=(const SharedText&) = delete;
@@ -32,18 +32,18 @@ public:
         return text_.empty();
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::u16string text_;
 };
 
 struct DialogState {
-    SharedText m_strSeedFile;          // bound to 1001
-    SharedText m_strSerial;            // bound to 1006
-    SharedText m_strTime;              // bound to 1007
-    SharedText m_strStatus;            // bound to 1016
+    SharedText m_strSeedFile;  // bound to 1001
+    SharedText m_strSerial;    // bound to 1006
+    SharedText m_strTime;      // bound to 1007
+    SharedText m_strStatus;    // bound to 1016
     std::atomic<int32_t> m_bBurning{0};
-    void* m_hTokenLib = nullptr;       // UI thread only: loaded at start-up, released at destroy
+    void* m_hTokenLib = nullptr;  // UI thread only: loaded at start-up, released at destroy
 };
 
 // Shared by the loops, the burn and the clock commands.

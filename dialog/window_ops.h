@@ -11,7 +11,7 @@
 // The logic of a modal dialog other than the main window (the key dialog): it sees the commands
 // of its controls and works on them through DialogWindow.
 class DialogWindow {
-public:
+  public:
     virtual ~DialogWindow() = default;
     virtual std::u16string GetText(int id) = 0;
     virtual void SetText(int id, const std::u16string& text) = 0;
@@ -22,7 +22,7 @@ public:
 };
 
 class DialogLogic {
-public:
+  public:
     virtual ~DialogLogic() = default;
     // A command of the dialog: a button's ID, or IDOK for the Enter key. A command that the
     // logic does not end the dialog for keeps it open.
@@ -30,7 +30,7 @@ public:
 };
 
 class WindowOps {
-public:
+  public:
     virtual ~WindowOps() = default;
 
     // Text of a control by ID (edit, label, button, check box).
@@ -56,7 +56,8 @@ public:
     virtual int ComboSelected(int id) = 0;
 
     // List view in report mode; columns are centred.
-    virtual void ListInsertColumn(int id, int column, const std::u16string& heading, int widthPixels) = 0;
+    virtual void ListInsertColumn(int id, int column, const std::u16string& heading,
+                                  int widthPixels) = 0;
     virtual void ListInsertRow(int id, int row, const std::vector<std::u16string>& cells) = 0;
     virtual void ListDeleteAll(int id) = 0;
 

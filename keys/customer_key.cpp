@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "dialog/text.h"
-
 #include "keys/hex.h"
 #include "keys/ini_writer.h"
 #include "keys/program_folder.h"

@@ -41,8 +41,8 @@ std::vector<Line> SplitLines(const std::string& bytes) {
         }
         const size_t textEnd =
             newline > start && bytes[newline - 1] == '\r' ? newline - 1 : newline;
-        lines.push_back({bytes.substr(start, textEnd - start),
-                         bytes.substr(textEnd, newline + 1 - textEnd)});
+        lines.push_back(
+            {bytes.substr(start, textEnd - start), bytes.substr(textEnd, newline + 1 - textEnd)});
         start = newline + 1;
     }
     return lines;

@@ -11,5 +11,6 @@ std::u16string ProgramFolderText();
 // configuration folder: $XDG_CONFIG_HOME/TamrekOndrel, or ~/.config/TamrekOndrel without it.
 std::u16string IniFileFolder();
 
-// Makes ProgramFolderText() answer with folder instead (tests); an empty folder restores the real one.
+// Makes ProgramFolderText() answer with folder instead (tests); an empty folder restores the real
+// one.
 void OverrideProgramFolder(const std::u16string& folder);

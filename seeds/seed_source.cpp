@@ -171,8 +171,7 @@ void OnSelectSeedsFile(Dialog& dlg) {
     if (IsLibraryExtension(extension)) {
         // The message comes after the lock is given back, so a burn need not wait for the
         // operator to close it.
-        if (!ChooseSeedLibrary(dlg, path))
-            dlg.ui.MessageBox(Latin1ToUtf16(kLibraryLoadFailed));
+        if (!ChooseSeedLibrary(dlg, path)) dlg.ui.MessageBox(Latin1ToUtf16(kLibraryLoadFailed));
     } else if (extension == u".TXT") {
         auto lock = LockSeedsServingWindow(dlg.ui);
         g_seedSource = kSeedSourceMap;

@@ -23,6 +23,8 @@ std::u16string FromAnsi(const char* text);
 int CallCardReadSnAndTime(const std::u16string& reader, char* serial, int* serialLen, char* time,
                           int* timeLen);
 int CallCardVerify(const std::u16string& reader, const std::u16string& key);
-int CallCardSetTime(const std::u16string& reader, const std::u16string& key, const std::u16string& utcTime);
-int CallCardBurnSeed(const std::u16string& reader, const std::u16string& key, unsigned char* seed, int seedLen);
+int CallCardSetTime(const std::u16string& reader, const std::u16string& key,
+                    const std::u16string& utcTime);
+int CallCardBurnSeed(const std::u16string& reader, const std::u16string& key, unsigned char* seed,
+                     int seedLen);
 int CallCardSeal(const std::u16string& reader, const std::u16string& key);

@@ -1,8 +1,8 @@
 #include "app/qt/kestrune_app.h"
 
+#include "app/qt/app_icon.h"
 #include "app/qt/dialog_units.h"
 #include "app/qt/kestrune_dlg.h"
-#include "app/qt/app_icon.h"
 #include "res/resource.h"
 #include "res/templates.h"
 

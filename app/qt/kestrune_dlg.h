@@ -63,7 +63,8 @@ class CKestruneDlg : public TemplateDialog, public WindowOps {
     void ComboInsert(int id, int index, const std::u16string& text) override;
     void ComboDelete(int id, int index) override;
     int ComboSelected(int id) override;
-    void ListInsertColumn(int id, int column, const std::u16string& heading, int widthPixels) override;
+    void ListInsertColumn(int id, int column, const std::u16string& heading,
+                          int widthPixels) override;
     void ListInsertRow(int id, int row, const std::vector<std::u16string>& cells) override;
     void ListDeleteAll(int id) override;
     void MessageBox(const std::u16string& text) override;

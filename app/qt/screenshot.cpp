@@ -15,9 +15,9 @@
 #include <cstdio>
 #include <functional>
 
+#include "app/qt/app_icon.h"
 #include "app/qt/kestrune_dlg.h"
 #include "app/qt/modal_dialog.h"
-#include "app/qt/app_icon.h"
 #include "res/resource.h"
 
 namespace {
@@ -75,7 +75,8 @@ bool BurnSomeTokens(CKestruneDlg& dialog, const QString& bench) {
         click(IDC_BURN_SEED);
         if (!Bench(bench, place)) return false;
         const QString total = QString::number(i + 1);
-        if (!RunUntil([&] { return dialog.GetText(IDC_TOTAL) == total.toStdU16String(); })) return false;
+        if (!RunUntil([&] { return dialog.GetText(IDC_TOTAL) == total.toStdU16String(); }))
+            return false;
         if (last) break;
         if (!Bench(bench, {"lift", "0"})) return false;
         if (!RunUntil([&] { return dialog.GetText(IDC_SERIAL).empty(); })) return false;

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/qt/kestrune_dlg.h"
+#include "app/qt/qt_text.h"
 #include "burn/burn_procedure.h"
 #include "burn/token_clock.h"
 #include "keys/customer_key.h"
@@ -27,7 +28,6 @@
 #include "tests/app/ui_test_support.h"
 #include "token/library_search.h"
 #include "token/token_api.h"
-#include "app/qt/qt_text.h"
 
 namespace {
 
@@ -251,9 +251,9 @@ TEST_F(StartedWindow, ClearLogEmptiesTheListAndNothingElse) {
 
     EXPECT_EQ(LogModel(dlg)->rowCount(), 0);
     EXPECT_EQ(Headings(dlg), (QStringList{"Serial Number", "State"}));
-    EXPECT_EQ(dlg.GetText(IDC_TOTAL), QStringLiteral("2"));
-    EXPECT_EQ(dlg.GetText(IDC_SUCCESS), QStringLiteral("1"));
-    EXPECT_EQ(dlg.GetText(IDC_FAIL), QStringLiteral("1"));
+    EXPECT_EQ(dlg.GetText(IDC_TOTAL), u"2");
+    EXPECT_EQ(dlg.GetText(IDC_SUCCESS), u"1");
+    EXPECT_EQ(dlg.GetText(IDC_FAIL), u"1");
     EXPECT_EQ(g_totalCount.load(), 2);
 }
 
@@ -269,11 +269,11 @@ TEST_F(StartedWindow, RefreshShowsTheMembersAndChangesNothingElse) {
     dlg.state().m_strSerial.Set(u"<b>2101234567</b>");
     dlg.state().m_strTime.Set(u"2026/12/11/15/00/00");
     dlg.PostUpdateView();
-    EXPECT_EQ(dlg.GetText(IDC_SERIAL), QString());  // posted, not sent
+    EXPECT_EQ(dlg.GetText(IDC_SERIAL), std::u16string());  // posted, not sent
     QCoreApplication::processEvents();
-    EXPECT_EQ(dlg.GetText(IDC_SERIAL), QStringLiteral("<b>2101234567</b>"));
+    EXPECT_EQ(dlg.GetText(IDC_SERIAL), u"<b>2101234567</b>");
     EXPECT_EQ(static_cast<QLabel*>(dlg.Control(IDC_SERIAL))->textFormat(), Qt::PlainText);
-    EXPECT_EQ(dlg.GetText(IDC_TIME), QStringLiteral("2026/12/11/15/00/00"));
+    EXPECT_EQ(dlg.GetText(IDC_TIME), u"2026/12/11/15/00/00");
 }
 
 TEST_F(StartedWindow, ASerialTooLongForItsLabelEndsInAnEllipsisAndIsWholeInTheTooltip) {
@@ -296,7 +296,8 @@ TEST_F(StartedWindow, ASerialTooLongForItsLabelEndsInAnEllipsisAndIsWholeInTheTo
         }
         EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
         EXPECT_EQ(label->toolTip(), serial);
-        EXPECT_EQ(dlg.GetText(IDC_SERIAL), serial);  // the window operations see it whole
+        EXPECT_EQ(ToQString(dlg.GetText(IDC_SERIAL)),
+                  serial);  // the window operations see it whole
     }
     // The long one did not fit: the case above that matters was tried.
     EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
@@ -313,7 +314,7 @@ TEST_F(StartedWindow, TypingIntoTheReaderFieldEndsTheSelection) {
     combo->lineEdit()->selectAll();
     QTest::keyClicks(combo->lineEdit(), QStringLiteral("Reader A 00 00"));
     EXPECT_EQ(dlg.ComboSelected(IDC_READERS), -1);
-    EXPECT_EQ(dlg.GetText(IDC_READERS), QStringLiteral("Reader A 00 00"));
+    EXPECT_EQ(dlg.GetText(IDC_READERS), u"Reader A 00 00");
 
     // Typed text is no reader: Connect asks for a selection, even though an entry has that name.
     QString message;
@@ -337,14 +338,14 @@ TEST_F(StartedWindow, ClicksAndTheMenuReachTheirHandlers) {
                     .match(dlg.GetText(IDC_SEED))
                     .hasMatch());
     click(IDC_CLEAR_SEED);
-    EXPECT_EQ(dlg.GetText(IDC_SEED), QString());
+    EXPECT_EQ(dlg.GetText(IDC_SEED), std::u16string());
     click(IDC_SAVE_CSV);  // toggles itself, then its handler enables the CSV name
     EXPECT_TRUE(dlg.IsChecked(IDC_SAVE_CSV));
     EXPECT_TRUE(dlg.Control(IDC_CSV_NAME)->isEnabled());
 
     SetUtcClock([] { return StartUpTime() + std::chrono::hours(25); });
     click(IDC_CURRENT_TIME);
-    EXPECT_EQ(dlg.GetText(IDC_UTC_TIME), QStringLiteral("2019/07/06/09/03/09"));
+    EXPECT_EQ(dlg.GetText(IDC_UTC_TIME), u"2019/07/06/09/03/09");
     // The loader resolved no entry points: SET TIME and Seal call nothing and say so.
     QStringList failures;
     for (int id : {IDC_SET_TIME, IDC_SEAL}) {
@@ -378,7 +379,7 @@ TEST_F(StartedWindow, ClicksAndTheMenuReachTheirHandlers) {
     EXPECT_EQ(dialogTitle, QStringLiteral("About Ondrel"));
     EXPECT_EQ(message, QStringLiteral("Key must be 16 bytes!"));
     EXPECT_TRUE(openAfterMessage);
-    EXPECT_EQ(g_customerKey.Get(), keyBefore);
+    EXPECT_EQ(ToQString(g_customerKey.Get()), keyBefore);
     EXPECT_EQ(keyBefore.size(), 32);  // start-up derived the working key
 }
 
@@ -387,7 +388,7 @@ TEST_F(StartedWindow, BurnSeedPausesItsButtonWhileTheWindowGoesOnServing) {
     dlg.SetText(IDC_SEED, u"JBSW Y3DP EHPK 3PXP");
     const auto pressed = std::chrono::steady_clock::now();
     button->click();
-    EXPECT_EQ(dlg.GetText(IDC_SEED), QStringLiteral("JBSWY3DPEHPK3PXP"));
+    EXPECT_EQ(dlg.GetText(IDC_SEED), u"JBSWY3DPEHPK3PXP");
     EXPECT_EQ(button->text(), QStringLiteral("Stop"));
     EXPECT_EQ(dlg.state().m_bBurning.load(), 1);
     EXPECT_FALSE(button->isEnabled());
@@ -542,7 +543,7 @@ TEST(EndingTheWindow, EnterOnAFocusedPushButtonClicksItInstead) {
     int rowsAfter = -1;
     OnModal([&](QWidget* w) { return w == &dlg; },
             [&](QWidget*) {
-                dlg.ListInsertRow(IDC_LOG_LIST, 0, {"0123456789", "Success"});
+                dlg.ListInsertRow(IDC_LOG_LIST, 0, {u"0123456789", u"Success"});
                 QWidget* clearLog = dlg.Control(IDC_CLEAR_LOG);
                 clearLog->setFocus();
                 QTest::keyClick(clearLog, Qt::Key_Return);
@@ -560,7 +561,7 @@ TEST(EndingTheWindow, OkCopiesTheBoundControlsBackIntoTheirMembers) {
     CKestruneDlg dlg(loader.Make());
     dlg.SetText(IDC_SERIAL, u"2101234567");
     dlg.accept();
-    EXPECT_EQ(dlg.state().m_strSerial.Get(), QStringLiteral("2101234567"));
+    EXPECT_EQ(dlg.state().m_strSerial.Get(), u"2101234567");
 }
 
 }  // namespace

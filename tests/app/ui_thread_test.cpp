@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "app/qt/kestrune_dlg.h"
+#include "app/qt/qt_text.h"
 #include "res/resource.h"
 #include "tests/app/ui_test_support.h"
-#include "app/qt/qt_text.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST(UiThread, RequestsOfABackgroundThreadAreServedWhileTheWindowRuns) {
     EXPECT_TRUE(servedOnUiThread);
     EXPECT_TRUE(jobOnUiThread);
     EXPECT_EQ(entriesInJob, 2);
-    EXPECT_EQ(dlg.GetText(IDC_SERIAL), QStringLiteral("2101234567"));
+    EXPECT_EQ(dlg.GetText(IDC_SERIAL), u"2101234567");
 }
 
 TEST(UiThread, ARequestPendingAtShutDownIsAnsweredAndLaterOnesRefused) {
@@ -103,7 +103,7 @@ TEST(UiThread, ARequestPendingAtShutDownIsAnsweredAndLaterOnesRefused) {
     EXPECT_EQ(text, QString());
     EXPECT_EQ(selected, -1);
     EXPECT_EQ(modal, IDCANCEL);
-    EXPECT_EQ(dlg.GetText(IDC_CLEAR_LOG), QString());
+    EXPECT_EQ(dlg.GetText(IDC_CLEAR_LOG), std::u16string());
 }
 
 }  // namespace

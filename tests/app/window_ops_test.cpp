@@ -13,10 +13,10 @@
 
 #include "app/qt/file_filter.h"
 #include "app/qt/kestrune_dlg.h"
+#include "app/qt/qt_text.h"
 #include "res/resource.h"
 #include "tests/app/ui_test_support.h"
 #include "tests/support/fake_window.h"
-#include "app/qt/qt_text.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ using Step = std::function<void(WindowOps& ops, std::function<void(int)> operato
 
 QString ComboState(WindowOps& ops) {
     QStringList entries;
-    for (int i = 0; i < ops.ComboCount(IDC_READERS); ++i) entries << ToQString(ops.ComboText(IDC_READERS, i));
+    for (int i = 0; i < ops.ComboCount(IDC_READERS); ++i)
+        entries << ToQString(ops.ComboText(IDC_READERS, i));
     return entries.join(QLatin1Char(',')) +
            QStringLiteral(" selected %1").arg(ops.ComboSelected(IDC_READERS));
 }
@@ -37,7 +38,7 @@ TEST(WindowOps, ComboBoxBehavesAsTheFakeWindowDoes) {
         [](WindowOps& o, auto) { o.ComboInsert(IDC_READERS, 99, u"D"); },  // beyond the end
         [](WindowOps&, auto select) { select(1); },
         [](WindowOps& o, auto) { o.ComboInsert(IDC_READERS, 0, u"Z"); },  // selection moves along
-        [](WindowOps& o, auto) { o.ComboDelete(IDC_READERS, 7); },       // no such entry
+        [](WindowOps& o, auto) { o.ComboDelete(IDC_READERS, 7); },        // no such entry
         [](WindowOps& o, auto) { o.ComboDelete(IDC_READERS, 0); },
         [](WindowOps& o, auto) { o.ComboDelete(IDC_READERS, 1); },  // the selected one
         [](WindowOps& o, auto) { o.ComboInsert(IDC_READERS, -1, u"E"); },
@@ -63,20 +64,21 @@ TEST(WindowOps, LogListBehavesAsTheFakeWindowDoes) {
         ops->ListInsertColumn(IDC_LOG_LIST, 0, u"Serial Number", 280);
         ops->ListInsertRow(IDC_LOG_LIST, 0, {u"0000000001", u"Fail"});
         ops->ListInsertRow(IDC_LOG_LIST, 0, {u"0000000002", u"Success"});
-        ops->ListInsertRow(IDC_LOG_LIST, 5, {"0000000003", "Success"});  // beyond the end
+        ops->ListInsertRow(IDC_LOG_LIST, 5, {u"0000000003", u"Success"});  // beyond the end
     }
     auto* view = static_cast<QTreeView*>(dlg.Control(IDC_LOG_LIST));
     auto* model = static_cast<QStandardItemModel*>(view->model());
     const FakeWindow::Control expected = fake.control(IDC_LOG_LIST);
     ASSERT_EQ(model->columnCount(), int(expected.columns.size()));
     for (int c = 0; c < model->columnCount(); ++c) {
-        EXPECT_EQ(model->headerData(c, Qt::Horizontal).toString(), expected.columns[c].first);
+        EXPECT_EQ(model->headerData(c, Qt::Horizontal).toString(),
+                  ToQString(expected.columns[c].first));
         EXPECT_EQ(view->columnWidth(c), expected.columns[c].second);
     }
     ASSERT_EQ(model->rowCount(), int(expected.rows.size()));
     for (int r = 0; r < model->rowCount(); ++r)
         for (int c = 0; c < model->columnCount(); ++c) {
-            EXPECT_EQ(model->item(r, c)->text(), expected.rows[r][c]) << r << "," << c;
+            EXPECT_EQ(model->item(r, c)->text(), ToQString(expected.rows[r][c])) << r << "," << c;
             EXPECT_EQ(model->item(r, c)->textAlignment(), Qt::AlignCenter);
         }
 
@@ -93,9 +95,9 @@ TEST(WindowOps, TextsCheckBoxesAndStatesByControlId) {
     CKestruneDlg dlg(loader.Make());
     dlg.show();
     dlg.SetText(IDC_READERS, u"typed reader");
-    EXPECT_EQ(dlg.GetText(IDC_READERS), QStringLiteral("typed reader"));
+    EXPECT_EQ(dlg.GetText(IDC_READERS), u"typed reader");
     dlg.SetInt(IDC_FAIL, -3);
-    EXPECT_EQ(dlg.GetText(IDC_FAIL), QStringLiteral("-3"));
+    EXPECT_EQ(dlg.GetText(IDC_FAIL), u"-3");
     dlg.SetChecked(IDC_SAVE_CSV, true);
     EXPECT_TRUE(dlg.IsChecked(IDC_SAVE_CSV));
     dlg.Enable(IDC_CSV_NAME, true);
@@ -104,7 +106,7 @@ TEST(WindowOps, TextsCheckBoxesAndStatesByControlId) {
     EXPECT_FALSE(dlg.Control(IDC_BURN_SEED)->isVisible());
     // An ID that the window does not have is ignored.
     dlg.SetText(4242, u"x");
-    EXPECT_EQ(dlg.GetText(4242), QString());
+    EXPECT_EQ(dlg.GetText(4242), std::u16string());
     EXPECT_EQ(dlg.ComboSelected(4242), -1);
 }
 

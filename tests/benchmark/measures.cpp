@@ -11,13 +11,13 @@
 #include <mutex>
 #include <thread>
 
+#include "app/qt/qt_text.h"
 #include "seeds/base32.h"
 #include "seeds/seed_source.h"
 #include "tests/benchmark/proc_stats.h"
 #include "tests/support/token_bench.h"
 #include "token/token_library.h"
 #include "tokenlib/protocol.h"
-#include "app/qt/qt_text.h"
 
 namespace {
 

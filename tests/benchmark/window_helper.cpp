@@ -18,8 +18,8 @@
 
 #include "app/qt/kestrune_app.h"
 #include "app/qt/kestrune_dlg.h"
-#include "res/resource.h"
 #include "app/qt/qt_text.h"
+#include "res/resource.h"
 
 namespace {
 

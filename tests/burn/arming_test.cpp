@@ -2,8 +2,8 @@
 // secret are refused before anything is armed.
 #include <gtest/gtest.h>
 
-#include "dialog/text.h"
 #include "burn/burn_procedure.h"
+#include "dialog/text.h"
 #include "res/resource.h"
 #include "tests/support/fake_window.h"
 
@@ -70,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArmCase{"BlanksDoNotCount", false, u"GEZD GNBV GY3T QOJ", u"GEZDGNBVGY3TQOJ",
                 u"Seed too short"},
         ArmCase{"EmptyIsTooShort", false, u"", u"", u"Seed too short"},
-        ArmCase{"LowerCaseAndPaddingAreNormalised", false,
-                u"gezdgnbv gy3tqojq mfrg====", u"GEZDGNBVGY3TQOJQMFRG", u""},
+        ArmCase{"LowerCaseAndPaddingAreNormalised", false, u"gezdgnbv gy3tqojq mfrg====",
+                u"GEZDGNBVGY3TQOJQMFRG", u""},
         ArmCase{"PaddingDoesNotCount", false, u"GEZDGNBVGY3TQO==", u"GEZDGNBVGY3TQO",
                 u"Seed too short"},
         ArmCase{"DigitOutsideTheAlphabet", false, u"GEZDGNBVGY3TQOJ1", u"GEZDGNBVGY3TQOJ1",

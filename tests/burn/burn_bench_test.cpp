@@ -7,17 +7,17 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "burn/burn_procedure.h"
+#include "dialog/text.h"
 #include "loops/loops.h"
 #include "res/resource.h"
 #include "seeds/seed_source.h"
 #include "tests/burn/run_tool.h"
 #include "tests/burn/window_on_the_bench.h"
 #include "tests/loops/scripted_stack.h"
-#include "dialog/text.h"
 
 namespace {
 

@@ -8,11 +8,12 @@
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "burn/burn_procedure.h"
 #include "burn/burn_records.h"
+#include "dialog/text.h"
 #include "keys/customer_key.h"
 #include "loops/loops.h"
 #include "res/resource.h"
@@ -21,7 +22,6 @@
 #include "tests/support/test_files.h"
 #include "tests/support/token_bench.h"
 #include "token/token_library.h"
-#include "dialog/text.h"
 
 namespace {
 
@@ -112,7 +112,8 @@ TEST(BurningKilled, EveryEndedAttemptIsRecordedWholeAndNothingIsTorn) {
     for (int i = 0; i < kBurns; ++i) {
         ASSERT_TRUE(token->Set("serial", "417203100030" + std::to_string(i)));
         ASSERT_TRUE(token->Place());
-        ASSERT_TRUE(WaitFor([&] { return Lines(u"TamrekOndrelLog.txt").size() == size_t(i) + 2; }, 10s))
+        ASSERT_TRUE(
+            WaitFor([&] { return Lines(u"TamrekOndrelLog.txt").size() == size_t(i) + 2; }, 10s))
             << "burn " << i;
         ASSERT_TRUE(token->Lift());
         ASSERT_TRUE(bench.WaitCard(0, false));
@@ -132,11 +133,13 @@ TEST(BurningKilled, EveryEndedAttemptIsRecordedWholeAndNothingIsTorn) {
     ASSERT_EQ(log.size(), size_t(kBurns) + 1);  // whole lines, and nothing after the last line end
     EXPECT_EQ(log.back(), std::string());
     const std::vector<std::string> csv = Lines(u"burns.csv");
-    ASSERT_EQ(csv.size(), size_t(kBurns) + 2);  // the header, a row per burn, nothing after the last
+    ASSERT_EQ(csv.size(),
+              size_t(kBurns) + 2);  // the header, a row per burn, nothing after the last
     for (size_t i = 0; i < size_t(kBurns); ++i) {
         const std::string serial = "417203100030" + std::to_string(i);
         EXPECT_TRUE(std::regex_match(
-            log[i], std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d " + serial + " Success\r")))
+            log[i],
+            std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d " + serial + " Success\r")))
             << log[i];
         EXPECT_EQ(csv[i + 1], "user@example.com," + serial +
                                   ",JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP,30,Tamrek,K710\r");

@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
-#include <vector>
-#include <algorithm>
 #include <string>
 #include <thread>
+#include <vector>
 
 #ifdef __linux__
 #include <sched.h>
@@ -170,8 +170,9 @@ TEST_P(BurnFailures, ShowTheirMessageAndAreRecordedAsOneFailure) {
     f.ui.SetText(IDC_SEED, c.field);
     if (c.arrange) c.arrange(*this);
     int rowsWhenShown = -1;
-    f.ui.OnMessageBox(
-        [&](const std::u16string&) { rowsWhenShown = int(f.ui.control(IDC_LOG_LIST).rows.size()); });
+    f.ui.OnMessageBox([&](const std::u16string&) {
+        rowsWhenShown = int(f.ui.control(IDC_LOG_LIST).rows.size());
+    });
 
     BurnCurrentToken(f.dlg);
 
@@ -232,12 +233,12 @@ INSTANTIATE_TEST_SUITE_P(
                         g_pfnGetSeed = nullptr;
                     },
                     kNoSeed, 0, 0, kSerial, Utf16ToUtf8(kSerial)},
-        FailureCase{"TypedSeedOfZeroBytesOnly", u"AAAAAAAAAAAAAAAA", nullptr, kNoSeed, 0, 0, kSerial,
-                    Utf16ToUtf8(kSerial)},
+        FailureCase{"TypedSeedOfZeroBytesOnly", u"AAAAAAAAAAAAAAAA", nullptr, kNoSeed, 0, 0,
+                    kSerial, Utf16ToUtf8(kSerial)},
         FailureCase{"FieldEditedToAnInvalidSeed", u"GEZDGNBVGY3TQOJ1", nullptr,
                     u"Seed is not valid base32", 0, 0, kSerial, Utf16ToUtf8(kSerial)},
-        FailureCase{"FieldEditedToATooLongSeed", std::u16string(154, u'A') + u"Q", nullptr, u"Seed too long",
-                    0, 0, kSerial, Utf16ToUtf8(kSerial)},
+        FailureCase{"FieldEditedToATooLongSeed", std::u16string(154, u'A') + u"Q", nullptr,
+                    u"Seed too long", 0, 0, kSerial, Utf16ToUtf8(kSerial)},
         FailureCase{"SerialBreakingTheRecords", kSeed16,
                     [](BurnProcedure& t) { t.f.state.m_strSerial.Set(u"4172\r\n0,1"); },
                     u"Invalid serial number!", 0, 0, u"4172??0,1", "4172??0,1"},
@@ -290,7 +291,8 @@ TEST_F(BurnProcedure, ShortFieldUsesTheChosenSource) {
     BurnCurrentToken(f.dlg);
     EXPECT_EQ(ScriptedToken::burnt, std::string("\x00\xFF\x10", 3));
 
-    const std::string librarySeed = std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10\x11\x12\x13\x14", 20);
+    const std::string librarySeed = std::string(
+        "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10\x11\x12\x13\x14", 20);
     UseLibrary(0, 20, librarySeed);
     f.state.m_bBurning = 1;
     g_burnPending = 1;
@@ -304,8 +306,7 @@ TEST_F(BurnProcedure, ShortFieldUsesTheChosenSource) {
         Base32Encode(reinterpret_cast<const uint8_t*>(librarySeed.data()), 20);
     EXPECT_EQ(ReadFile(kCsvName),
               kCsvHeader + "user@example.com,4172031000001,AD7RA,30,Tamrek,K710\r\n" +
-                  "user@example.com,4172031000001," + librarySecret +
-                  ",30,Tamrek,K710\r\n");
+                  "user@example.com,4172031000001," + librarySecret + ",30,Tamrek,K710\r\n");
 }
 
 TEST_F(BurnProcedure, AttemptsAreListedNewestFirstAndLoggedInOrder) {
@@ -346,19 +347,21 @@ TEST_F(BurnProcedure, RandomSeedAfterSuccessOnly) {
     BurnCurrentToken(f.dlg);
     const std::u16string next = f.ui.GetText(IDC_SEED);
     EXPECT_NE(next, kSeed16);
-    EXPECT_TRUE(std::regex_match(Utf16ToUtf8(next), std::regex("[A-Z2-7]{32}"))) << Utf16ToUtf8(next);
+    EXPECT_TRUE(std::regex_match(Utf16ToUtf8(next), std::regex("[A-Z2-7]{32}")))
+        << Utf16ToUtf8(next);
 }
 
 TEST_F(BurnProcedure, TimeStampIsTheStartOfTheAttempt) {
     f.ui.SetText(IDC_SEED, kSeed16);
     ScriptedToken::verifyResult = 1;
     // The operator takes a while to close the box.
-    f.ui.OnMessageBox([](const std::u16string&) { std::this_thread::sleep_for(std::chrono::seconds(2)); });
+    f.ui.OnMessageBox(
+        [](const std::u16string&) { std::this_thread::sleep_for(std::chrono::seconds(2)); });
     const std::time_t started = std::time(nullptr);
     BurnCurrentToken(f.dlg);
     const std::string line = ReadFile(u"TamrekOndrelLog.txt");
-    const bool stampAtStart = line.starts_with(LogTimeStamp(started)) ||
-                              line.starts_with(LogTimeStamp(started + 1));
+    const bool stampAtStart =
+        line.starts_with(LogTimeStamp(started)) || line.starts_with(LogTimeStamp(started + 1));
     EXPECT_TRUE(stampAtStart) << line;
 }
 
@@ -413,9 +416,9 @@ TEST_F(BurnProcedure, CsvThatCannotBeWrittenLeavesTheBurnASuccessWithoutARow) {
     const std::u16string readOnly = MountTinyFileSystem(u"readonly", "size=16k,mode=0555");
     Texts names = {u"missing/burns.csv"};
     if (!readOnly.empty()) {
-        ASSERT_EQ(mount(nullptr, Utf16ToUtf8(readOnly).c_str(), nullptr, MS_REMOUNT | MS_RDONLY,
-                        nullptr),
-                  0);
+        ASSERT_EQ(
+            mount(nullptr, Utf16ToUtf8(readOnly).c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
+            0);
         names.push_back(readOnly + u"/burns.csv");
     }
     f.ui.SetText(IDC_SEED, kSeed16);

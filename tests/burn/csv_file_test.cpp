@@ -13,9 +13,9 @@
 #endif
 
 #include "burn/burn_records.h"
+#include "dialog/text.h"
 #include "res/resource.h"
 #include "seeds/base32.h"
-#include "dialog/text.h"
 #include "tests/burn/working_folder.h"
 #include "tests/support/fake_window.h"
 
@@ -29,10 +29,10 @@ TEST_F(CsvFile, HeaderOnlyForANewFile) {
     AppendCsvRow(u"a.csv", u"4172021000001", u"GEZDGNBVGY3TQOJQ");
     AppendCsvRow(u"a.csv", u"4172033000002", u"MFRGGZDFMZTWQ2LK");
     EXPECT_EQ(ReadFile(u"a.csv"), kHeader +
-                                     "user@example.com,4172021000001,GEZDGNBVGY3TQOJQ,30,Tamrek,"
-                                     "Pebble3\r\n"
-                                     "user@example.com,4172033000002,MFRGGZDFMZTWQ2LK,30,Tamrek,"
-                                     "K711\r\n");
+                                      "user@example.com,4172021000001,GEZDGNBVGY3TQOJQ,30,Tamrek,"
+                                      "Pebble3\r\n"
+                                      "user@example.com,4172033000002,MFRGGZDFMZTWQ2LK,30,Tamrek,"
+                                      "K711\r\n");
 
     // An existing file with rows gets none; an empty one gets its header.
     WriteFile(u"old.csv", "earlier\r\n");
@@ -106,9 +106,10 @@ TEST_F(CsvFile, SecretIsTheBase32OfTheBurntSeed) {
     for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
     ASSERT_EQ(fields.size(), 6u);
     const std::string secret = fields[2];
-    EXPECT_TRUE(!secret.empty() && secret.size() <= 128 &&
-                std::all_of(secret.begin(), secret.end(),
-                            [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '2' && c <= '7'); }))
+    EXPECT_TRUE(
+        !secret.empty() && secret.size() <= 128 &&
+        std::all_of(secret.begin(), secret.end(),
+                    [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '2' && c <= '7'); }))
         << secret;
 #ifndef _WIN32
     // coreutils wants the padding that the import leaves out.

@@ -91,7 +91,8 @@ TEST_F(LogFile, AppendsAcrossRunsAndIgnoresLinesAfterShutDown) {
 }
 
 TEST_F(LogFile, AnUnopenableLogIsReportedOnceAndBurningGoesOnWithoutLines) {
-    ASSERT_TRUE(std::filesystem::create_directory("TamrekOndrelLog.txt"));  // a folder where the file should be
+    ASSERT_TRUE(std::filesystem::create_directory(
+        "TamrekOndrelLog.txt"));  // a folder where the file should be
     OpenLogFile(fake_.dlg);
     WriteLine("1", true);
     WriteLine("2", false);
@@ -103,8 +104,7 @@ TEST_F(LogFile, AnUnopenableLogIsReportedOnceAndBurningGoesOnWithoutLines) {
     ASSERT_TRUE(std::filesystem::remove("TamrekOndrelLog.txt"));
     OpenLogFile(fake_.dlg);
     WriteLine("3", false);
-    EXPECT_EQ(ReadFile(kLogName),
-              LogTimeStamp(kMarch4th) + "3 fail\r\n");
+    EXPECT_EQ(ReadFile(kLogName), LogTimeStamp(kMarch4th) + "3 fail\r\n");
     EXPECT_EQ(fake_.ui.messages().size(), 1u);
 }
 

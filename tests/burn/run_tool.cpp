@@ -1,8 +1,9 @@
 #include "tests/burn/run_tool.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -34,7 +35,8 @@ std::string RunTool(const std::string& program, const std::vector<std::string>& 
     if (written) {
         if (FILE* pipe = popen(command.c_str(), "r")) {
             char buffer[4096];
-            for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+            for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                output.append(buffer, n);
             status = pclose(pipe);
         }
     }

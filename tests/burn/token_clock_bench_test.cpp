@@ -8,13 +8,13 @@
 #include "burn/burn_procedure.h"
 #include "burn/burn_records.h"
 #include "burn/token_clock.h"
+#include "dialog/text.h"
 #include "keys/customer_key.h"
 #include "loops/loops.h"
 #include "res/resource.h"
 #include "tests/burn/window_on_the_bench.h"
 #include "tests/loops/scripted_stack.h"
 #include "token/token_library.h"
-#include "dialog/text.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ class TokenClockOnTheBench : public WindowOnTheBench {
 
     // A token with our key and a seed on the first reader, laid on and read by the watch loop.
     TokenSimulator* ReadTokenOnReader(std::vector<std::string> options = {}) {
-        options.insert(options.end(), {"--serial", Utf16ToUtf8(kSerial), "--key",
-                                       Utf16ToUtf8(kKey), "--seed", kSeedHex, "--placed"});
+        options.insert(options.end(), {"--serial", Utf16ToUtf8(kSerial), "--key", Utf16ToUtf8(kKey),
+                                       "--seed", kSeedHex, "--placed"});
         TokenSimulator* token = bench.StartSimulator(0, options);
         if (!token) return nullptr;
         Connect();

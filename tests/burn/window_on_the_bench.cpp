@@ -2,13 +2,13 @@
 
 #include "burn/burn_procedure.h"
 #include "burn/burn_records.h"
+#include "dialog/text.h"
 #include "keys/customer_key.h"
 #include "loops/loops.h"
 #include "res/resource.h"
 #include "seeds/seed_source.h"
 #include "tests/loops/scripted_stack.h"
 #include "token/token_library.h"
-#include "dialog/text.h"
 
 void WindowOnTheBench::SetUp() {
     InWorkingFolder::SetUp();

@@ -16,7 +16,6 @@
 #include <string>
 
 #include "dialog/text.h"
-
 #include "keys/program_folder.h"
 #include "keys/sm4.h"
 #include "res/resource.h"
@@ -98,12 +97,13 @@ TEST_F(CustomerKey, KeyDialog) {
         {"lower case", Lower(kOtherKey), IDC_KEY_ENTER, true, Lower(kOtherKey)},
         {"surrounding white space", u"\t" + kOtherKey.substr(0, 30) + u" ", IDC_KEY_ENTER, false,
          kOtherKey.substr(0, 30)},
-        {"blanks inside", kOtherKey.substr(0, 8) + u" " + kOtherKey.substr(8, 23), IDC_KEY_ENTER, false,
-         kOtherKey.substr(0, 31)},
+        {"blanks inside", kOtherKey.substr(0, 8) + u" " + kOtherKey.substr(8, 23), IDC_KEY_ENTER,
+         false, kOtherKey.substr(0, 31)},
         {"empty", u"", IDOK, false, u""},
-        {"non-hex", kOtherKey.substr(0, 31) + u"G", IDC_KEY_ENTER, false, kOtherKey.substr(0, 31) + u"G"},
-        {"a tab inside", kOtherKey.substr(0, 16) + u"\t" + kOtherKey.substr(17), IDC_KEY_ENTER, false,
-         kOtherKey.substr(0, 16) + u"\t" + kOtherKey.substr(17)},
+        {"non-hex", kOtherKey.substr(0, 31) + u"G", IDC_KEY_ENTER, false,
+         kOtherKey.substr(0, 31) + u"G"},
+        {"a tab inside", kOtherKey.substr(0, 16) + u"\t" + kOtherKey.substr(17), IDC_KEY_ENTER,
+         false, kOtherKey.substr(0, 16) + u"\t" + kOtherKey.substr(17)},
         {"too long", kOtherKey + u"0", IDC_KEY_ENTER, false, kOtherKey + u"0"},
     };
     for (const Case& c : cases) {
@@ -148,11 +148,13 @@ TEST_F(CustomerKey, CancelChangesNothing) {
 
 TEST_F(CustomerKey, SavingTwiceKeepsOneValueAndEveryOtherLine) {
     ASSERT_TRUE(WriteFileBytes(
-        IniPath(), "; Kestrune\r\n[CONFIG]\r\nMODE=2\r\nCUSTOMER_KEY=OLD\r\nZ=3\r\n[OTHER]\r\nA=1\r\n"));
+        IniPath(),
+        "; Kestrune\r\n[CONFIG]\r\nMODE=2\r\nCUSTOMER_KEY=OLD\r\nZ=3\r\n[OTHER]\r\nA=1\r\n"));
     RunKeyDialog({Lower(kDefaultKey)});
     RunKeyDialog({kOtherKey});
     EXPECT_EQ(Ini(), "; Kestrune\r\n[CONFIG]\r\nMODE=2\r\nCUSTOMER_KEY=" +
-                         ReferenceEncipher(Utf16ToLatin1(kOtherKey)) + "\r\nZ=3\r\n[OTHER]\r\nA=1\r\n");
+                         ReferenceEncipher(Utf16ToLatin1(kOtherKey)) +
+                         "\r\nZ=3\r\n[OTHER]\r\nA=1\r\n");
     EXPECT_EQ(g_customerKey.Get(), kOtherKey);
 
     // The file is never read back: a restart works with the default key again.
@@ -246,7 +248,8 @@ TEST(ProgramFolder, IsTheFolderOfTheRunningProgram) {
 #else
     const char* program = "/ondrel_keys_tests";
 #endif
-    EXPECT_TRUE(std::filesystem::is_regular_file(PathFromText(ProgramFolderText() + Utf8ToUtf16(program))));
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(PathFromText(ProgramFolderText() + Utf8ToUtf16(program))));
 }
 
 }  // namespace

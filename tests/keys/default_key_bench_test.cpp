@@ -2,11 +2,11 @@
 // simulator (whose default key is the system's default customer key), through our token library.
 #include <gtest/gtest.h>
 
+#include "dialog/text.h"
 #include "keys/customer_key.h"
 #include "keys/sm4.h"
 #include "tests/support/token_bench.h"
 #include "token/token_library.h"
-#include "dialog/text.h"
 
 TEST(DefaultCustomerKeyOnToken, DerivedKeyVerifiesAgainstAFactoryToken) {
     SetStorageKey();

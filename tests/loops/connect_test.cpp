@@ -126,8 +126,7 @@ TEST_F(Connect, WithoutSelectionWarnsAndTheOldLoopGoesOn) {
     ConnectTo(0);
     ASSERT_TRUE(Connected(u"Alpha"));
     ConnectTo(-1);
-    EXPECT_EQ(ui.messages(),
-              (Texts{u"Successful operation!", u"Please select a card reader!"}));
+    EXPECT_EQ(ui.messages(), (Texts{u"Successful operation!", u"Please select a card reader!"}));
     EXPECT_EQ(g_readerName.Get(), u"Alpha");
     const int before = int(readers.connectedNames().size());
     EXPECT_TRUE(WaitFor([&] { return readers.connectedNames().size() > size_t(before) + 2; }));

@@ -4,13 +4,13 @@
 
 #include <thread>
 
+#include "dialog/text.h"
 #include "loops/loops.h"
 #include "res/resource.h"
 #include "tests/loops/scripted_stack.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/token_bench.h"
 #include "token/token_library.h"
-#include "dialog/text.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include <thread>
 
 #include "app/qt/kestrune_dlg.h"
+#include "app/qt/qt_text.h"
 #include "burn/burn_procedure.h"
 #include "loops/loops.h"
 #include "res/resource.h"
 #include "tests/app/ui_test_support.h"
 #include "tests/support/token_bench.h"
 #include "token/reader_access.h"
-#include "app/qt/qt_text.h"
 
 namespace {
 

@@ -33,8 +33,7 @@ ScriptedTokenLibrary::~ScriptedTokenLibrary() {
     g_tokenApi = {};
 }
 
-void ScriptedTokenLibrary::Answer(int result, const std::string& serial,
-                                  const std::string& clock) {
+void ScriptedTokenLibrary::Answer(int result, const std::string& serial, const std::string& clock) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_result = result;
     g_serial = serial;

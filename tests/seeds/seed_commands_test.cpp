@@ -48,15 +48,14 @@ TEST(SeedCommands, CsvCheckBoxSwitchesTheNameFieldAndKeepsItsText) {
 TEST(SeedCommands, DocumentationLink) {
     FakeDialog f;
     OnOnlineDocumentation(f.dlg);
-    EXPECT_EQ(f.ui.urls(),
-              Texts{u"https://" ONDREL_WEB_HOST u"/shop/page/windows-ondrel?fromexe"});
+    EXPECT_EQ(f.ui.urls(), Texts{u"https://" ONDREL_WEB_HOST u"/shop/page/windows-ondrel?fromexe"});
 }
 
 // The seed goes into the link as typed: not trimmed, upper-cased or encoded.
 TEST(SeedCommands, SeedTestLinkCarriesTheFieldUnchanged) {
     const std::u16string base = u"https://" ONDREL_WEB_HOST "/site/page/veltrisk?fromexe&key=";
-    for (const std::u16string& seed :
-         {std::u16string(), std::u16string(u"JBSWY3DPEHPK3PXP"), std::u16string(u" jbsw y3dp&x=1 ")}) {
+    for (const std::u16string& seed : {std::u16string(), std::u16string(u"JBSWY3DPEHPK3PXP"),
+                                       std::u16string(u" jbsw y3dp&x=1 ")}) {
         FakeDialog f;
         f.ui.SetText(IDC_SEED, seed);
         OnTestCurrentSeed(f.dlg);

@@ -104,9 +104,11 @@ TEST(SeedFile, EachSerialIsWidenedOnItsOwn) {
     ResetSeedState();
     ScratchFolder folder;
     // UTF-8 serials: a whole sequence, two cut off at the serial's end, a byte-order mark.
-    const std::pair<const char*, std::u16string> serials[] = {
-        {"Z\xC3\xA9", u"Z\u00E9"}, {"A\xC3", u"A"}, {"B", u"B"}, {"\xE2\x82", u""},
-        {"C\xEF\xBB\xBF", u"C\uFEFF"}};
+    const std::pair<const char*, std::u16string> serials[] = {{"Z\xC3\xA9", u"Z\u00E9"},
+                                                              {"A\xC3", u"A"},
+                                                              {"B", u"B"},
+                                                              {"\xE2\x82", u""},
+                                                              {"C\xEF\xBB\xBF", u"C\uFEFF"}};
     std::string content;
     SeedMap expected;
     for (const auto& [serial, wide] : serials) {

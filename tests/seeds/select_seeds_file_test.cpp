@@ -6,11 +6,11 @@
 #include <future>
 #include <thread>
 
+#include "dialog/text.h"
 #include "res/resource.h"
 #include "seeds/seed_source.h"
 #include "tests/seeds/seed_test_support.h"
 #include "tests/support/fake_window.h"
-#include "dialog/text.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST_F(SelectSeedsFileTest, SeedFileIsReadWhateverTheCaseOfItsExtension) {
 
     EXPECT_EQ(f_.ui.fileDialogFilters(),
               Texts{u"Txt Files (*.txt)|*.txt|Dll Files(*.dll)|*.dll|"
-                          u"Shared Libraries (*.so)|*.so|All Files (*.*)|*.*||"});
+                    u"Shared Libraries (*.so)|*.so|All Files (*.*)|*.*||"});
     EXPECT_EQ(f_.state.m_strSeedFile.Get(), path);
     EXPECT_EQ(f_.ui.GetText(IDC_SEEDS_FILE_PATH), path);
     EXPECT_EQ(g_seedSource, kSeedSourceMap);
@@ -55,9 +55,9 @@ TEST_F(SelectSeedsFileTest, MissingSeedFileStillChoosesTheMap) {
 
 // Other extensions, no extension and a cancelled dialog change only the stored path.
 TEST_F(SelectSeedsFileTest, OtherChoicesChangeOnlyThePath) {
-    const std::u16string files[] = {folder_.Write(u"seeds.text", "1 MFRGG\n"),
-                             folder_.Write(u"seeds", "1 MFRGG\n"),
-                             folder_.Write(u"seeds.dylib", "not a library"), std::u16string()};
+    const std::u16string files[] = {
+        folder_.Write(u"seeds.text", "1 MFRGG\n"), folder_.Write(u"seeds", "1 MFRGG\n"),
+        folder_.Write(u"seeds.dylib", "not a library"), std::u16string()};
     for (const std::u16string& path : files) {
         SCOPED_TRACE(Utf16ToUtf8(path));
         g_seedMap = {{u"old", u"00"}};
@@ -74,8 +74,8 @@ TEST_F(SelectSeedsFileTest, OtherChoicesChangeOnlyThePath) {
 
 TEST_F(SelectSeedsFileTest, LibraryThatFailsToLoadKeepsTheEarlierEntryPoint) {
     const std::u16string files[] = {folder_.Write(u"broken.so", "not a library"),
-                             folder_.Write(u"broken.DLL", "not a library"),
-                             folder_.Path(u"missing.Dll")};
+                                    folder_.Write(u"broken.DLL", "not a library"),
+                                    folder_.Path(u"missing.Dll")};
     for (const std::u16string& path : files) {
         SCOPED_TRACE(Utf16ToUtf8(path));
         FakeDialog f;

@@ -118,7 +118,8 @@ int FakeWindow::ComboSelected(int id) {
     return controls_[id].selected;
 }
 
-void FakeWindow::ListInsertColumn(int id, int column, const std::u16string& heading, int widthPixels) {
+void FakeWindow::ListInsertColumn(int id, int column, const std::u16string& heading,
+                                  int widthPixels) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto& columns = controls_[id].columns;
     if (column < 0 || column > int(columns.size())) column = int(columns.size());

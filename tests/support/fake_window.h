@@ -30,16 +30,16 @@ inline bool Contains(const Texts& texts, const std::u16string& text) {
 }
 
 class FakeWindow : public WindowOps {
-public:
+  public:
     struct Control {
         std::u16string text;
         bool checked = false;
         bool enabled = true;
         bool visible = true;
-        Texts combo;  // combo box entries
-        int selected = -1;  // combo box selection
+        Texts combo;                                          // combo box entries
+        int selected = -1;                                    // combo box selection
         std::vector<std::pair<std::u16string, int>> columns;  // list view: heading, width
-        std::vector<Texts> rows;                  // list view rows, top first
+        std::vector<Texts> rows;                              // list view rows, top first
     };
     // A modal dialog's script: plays the operator on the dialog's logic and window. A dialog that
     // the script leaves open is closed as cancelled (Escape).
@@ -59,7 +59,8 @@ public:
     void ComboInsert(int id, int index, const std::u16string& text) override;
     void ComboDelete(int id, int index) override;
     int ComboSelected(int id) override;
-    void ListInsertColumn(int id, int column, const std::u16string& heading, int widthPixels) override;
+    void ListInsertColumn(int id, int column, const std::u16string& heading,
+                          int widthPixels) override;
     void ListInsertRow(int id, int row, const Texts& cells) override;
     void ListDeleteAll(int id) override;
     void MessageBox(const std::u16string& text) override;
@@ -73,9 +74,9 @@ public:
     void ServePendingRequests() override {}
 
     // Test side.
-    Control control(int id);                  // a copy of a control's state
+    Control control(int id);                   // a copy of a control's state
     void SelectComboEntry(int id, int index);  // the operator picks an entry
-    Texts messages();                   // message boxes shown, in order
+    Texts messages();                          // message boxes shown, in order
     Texts appMessages();
     Texts urls();
     Texts fileDialogFilters();
@@ -90,7 +91,7 @@ public:
     // RunOnUiThread, and each combo-box operation called outside one.
     int comboRequests() const { return comboRequests_.load(); }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::map<int, Control> controls_;
     Texts messages_, appMessages_, urls_, filters_;

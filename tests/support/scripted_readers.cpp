@@ -1,6 +1,5 @@
 #include "tests/support/scripted_readers.h"
 
-
 void ScriptedReaders::SetReaders(const Texts& names) {
     std::lock_guard<std::mutex> guard(lock_);
     standingResult_ = 0;

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <atomic>
-#include <string>
-#include <vector>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "token/reader_access.h"
 

@@ -1,9 +1,9 @@
 // What the loops' tests rely on from the bench itself.
 #include <gtest/gtest.h>
 
+#include "dialog/text.h"
 #include "tests/support/token_bench.h"
 #include "token/reader_access.h"
-#include "dialog/text.h"
 
 namespace {
 

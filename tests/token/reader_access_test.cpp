@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "tests/support/token_bench.h"
 #include "dialog/text.h"
+#include "tests/support/token_bench.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ TEST_F(ReaderAccessTest, ListsEveryReaderWithItsEndMarkerInTheManagersOrder) {
     std::u16string text;
     EXPECT_EQ(ListReaders(text), 0);
     EXPECT_EQ(text, Utf8ToUtf16("Ondrel Bench A 00 00[E]Ondrel Bench A 00 01[E]"
-                                      "Lecteur \u00C9t\u00E9 B 00 00[E]"
-                                      "Lecteur \u00C9t\u00E9 B 00 01[E]"));
+                                "Lecteur \u00C9t\u00E9 B 00 00[E]"
+                                "Lecteur \u00C9t\u00E9 B 00 01[E]"));
 }
 
 TEST_F(ReaderAccessTest, WithoutTheDaemonListingAndConnectingFail) {

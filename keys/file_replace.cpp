@@ -17,7 +17,7 @@
 
 #ifdef _WIN32
 
-bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
+bool ReplaceWholeFile(const std::filesystem::path& path, std::string_view bytes) {
     const std::wstring target = path.native();
     // A name of our own beside the file: the same volume, so the move is a rename.
     const std::wstring temporary = target + L".tmp" + std::to_wstring(GetCurrentProcessId()) +
@@ -60,7 +60,7 @@ int CreateTemporary(const std::filesystem::path& path, std::string& name) {
 
 }  // namespace
 
-bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
+bool ReplaceWholeFile(const std::filesystem::path& path, std::string_view bytes) {
     std::string temporary;
     const int fd = CreateTemporary(path, temporary);
     if (fd < 0) return false;

@@ -8,4 +8,4 @@
 // file (rename on POSIX, MoveFileExW on Windows). An existing file's permissions carry over; a new
 // file gets the usual ones for the user's umask. False, with the old file untouched, when any step
 // fails.
-bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
+bool ReplaceWholeFile(const std::filesystem::path& path, std::string_view bytes);

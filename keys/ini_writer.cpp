@@ -128,5 +128,5 @@ bool WriteIniValue(const std::u16string& path, const std::u16string& section,
 
     std::string bytes;
     for (const Line& line : lines) bytes += line.text + line.end;
-    return ReplaceFile(file, bytes);
+    return ReplaceWholeFile(file, bytes);
 }

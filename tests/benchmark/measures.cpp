@@ -135,6 +135,7 @@ IdleFigures MeasureIdle(const std::vector<pid_t>& processes, const TokenBench& b
     const long threadsBefore = threads.Highest();
     const auto start = Clock::now();
     const CpuSnapshot first = TakeCpuSnapshot(processes);
+    const long long switchesBefore = ContextSwitches(processes.front());
     CpuSnapshot last = first;
     long threadsLast = threadsBefore;
     auto lastAt = start;
@@ -158,6 +159,10 @@ IdleFigures MeasureIdle(const std::vector<pid_t>& processes, const TokenBench& b
     figures.seconds = std::chrono::duration<double>(lastAt - start).count();
     figures.percent = 100.0 * cpu / figures.seconds;
     figures.threadsCreated = threadsLast - threadsBefore;
+    // Threads that ended meanwhile take their switches with them: a count from below.
+    const long long switchesAfter = ContextSwitches(processes.front());
+    if (switchesBefore >= 0 && switchesAfter >= switchesBefore)
+        figures.wakeupsPerSecond = double(switchesAfter - switchesBefore) / figures.seconds;
     return figures;
 }
 

@@ -20,6 +20,8 @@ struct IdleFigures {
     std::vector<double> stretches;  // the same per stretch of five seconds
     long threadsCreated = -1;
     double seconds = 0;
+    // Wake-ups of the first process's threads per second (their context switches); -1 unknown.
+    double wakeupsPerSecond = -1;
 };
 IdleFigures MeasureIdle(const std::vector<pid_t>& processes, const TokenBench& bench, int seconds);
 

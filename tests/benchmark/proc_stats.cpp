@@ -49,6 +49,22 @@ double ProcessTickSeconds(pid_t pid) {
 
 }  // namespace
 
+long long ContextSwitches(pid_t pid) {
+    std::error_code error;
+    long long switches = 0;
+    bool any = false;
+    for (const auto& task : std::filesystem::directory_iterator(ProcPath(pid, "task"), error)) {
+        const std::string status = task.path().string() + "/status";
+        for (const char* name : {"voluntary_ctxt_switches", "nonvoluntary_ctxt_switches"}) {
+            const std::string value = StatusField(status, name);
+            if (value.empty()) continue;
+            switches += std::stoll(value);
+            any = true;
+        }
+    }
+    return any ? switches : -1;
+}
+
 CpuSnapshot TakeCpuSnapshot(const std::vector<pid_t>& processes) {
     CpuSnapshot snapshot;
     snapshot.complete = true;

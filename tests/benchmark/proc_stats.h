@@ -20,6 +20,9 @@ CpuSnapshot TakeCpuSnapshot(const std::vector<pid_t>& processes);
 // the first lived to the second and none came and went between (threadsEnded false), else the
 // clock ticks. -1 when a snapshot is incomplete.
 double CpuSecondsBetween(const CpuSnapshot& first, const CpuSnapshot& second, bool threadsEnded);
+// Context switches of all live threads of a process (voluntary and not), each one a wake-up of
+// that thread; -1 when gone.
+long long ContextSwitches(pid_t pid);
 // Resident set size in KiB; -1 when gone.
 long ResidentKiB(pid_t pid);
 class TokenBench;

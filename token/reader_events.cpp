@@ -71,6 +71,7 @@ void ReaderEvents::DropContext() {
         SCardReleaseContext(static_cast<SCARDCONTEXT>(context));
     // States learnt in the old context mean nothing to the new one.
     watchedKnown_ = false;
+    setKnown_ = false;
 }
 
 void ReaderEvents::Wake() {
@@ -100,42 +101,57 @@ ReaderWait ReaderEvents::WaitForReaderSet(const std::vector<ReaderName>& known,
                                           std::chrono::milliseconds timeout) {
     // The pseudo-reader first, then every known reader. Its high word is the number of readers
     // the caller has seen; on a stack that ignores it, the known readers' removal still counts.
+    const DWORD seen = DWORD(known.size());
     std::vector<ReaderState> states(known.size() + 1);
     states[0].szReader = kPnpReader;
-    states[0].dwCurrentState = DWORD(known.size()) << 16;
-    for (size_t i = 0; i < known.size(); ++i) {
-        states[i + 1].szReader = known[i].c_str();
-        states[i + 1].dwCurrentState = SCARD_STATE_UNAWARE;
-    }
-    // Learn the known readers' states first, so that only their going ends the wait below. A
-    // stack that counts readers reports a count other than the caller's at once; pcsc-lite 1.9.9
-    // reports the pseudo-reader only when the set changes during a wait.
-    const DWORD seen = DWORD(known.size());
-    ReaderWait result = Wait(states.data(), uint32_t(states.size()), std::chrono::milliseconds(0));
-    if (result == ReaderWait::Woken || result == ReaderWait::Failed) return result;
-    if (result == ReaderWait::Changed) {
-        const DWORD pnp = states[0].dwEventState;
-        if ((pnp & SCARD_STATE_CHANGED) && (pnp >> 16) != seen) return ReaderWait::Changed;
+    for (size_t i = 0; i < known.size(); ++i) states[i + 1].szReader = known[i].c_str();
+    const auto anyGone = [&] {
         for (size_t i = 1; i < states.size(); ++i)
-            if (ReaderGone(states[i].dwEventState)) return ReaderWait::Changed;
-        // Passed back as the stacks expect, with the caller's count: never "unaware" (0), which
-        // would end every wait at once when no reader is known.
-        states[0].dwCurrentState = (pnp & kStateBits) | (seen << 16);
+            if (ReaderGone(states[i].dwEventState)) return true;
+        return false;
+    };
+
+    // Learn the known readers' states once per set, so that only their going ends the waits
+    // below, not a token laid on them. A stack that counts readers reports a count other than
+    // the caller's at once; pcsc-lite 1.9.9 reports the pseudo-reader only when the set changes
+    // during a wait.
+    if (!setKnown_ || known != setNames_) {
+        setKnown_ = false;
+        states[0].dwCurrentState = seen << 16;
+        for (size_t i = 1; i < states.size(); ++i) states[i].dwCurrentState = SCARD_STATE_UNAWARE;
+        const ReaderWait learnt = Wait(states.data(), uint32_t(states.size()), {});
+        if (learnt == ReaderWait::Woken || learnt == ReaderWait::Failed) return learnt;
+        pnpState_ = 0;
+        if (learnt == ReaderWait::Changed) {
+            const DWORD pnp = states[0].dwEventState;
+            if ((pnp & SCARD_STATE_CHANGED) && (pnp >> 16) != seen) return ReaderWait::Changed;
+            if (anyGone()) return ReaderWait::Changed;
+            pnpState_ = pnp & kStateBits;
+        }
+        setNames_ = known;
+        setStates_.clear();
+        for (size_t i = 1; i < states.size(); ++i) setStates_.push_back(states[i].dwEventState);
+        setKnown_ = true;
     }
 
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
+        // Passed back as the stacks expect, with the caller's count: never "unaware" (0), which
+        // would end every wait at once when no reader is known.
+        states[0].dwCurrentState = pnpState_ | (seen << 16);
         for (size_t i = 1; i < states.size(); ++i)
-            states[i].dwCurrentState = Known(states[i].dwEventState);
+            states[i].dwCurrentState = Known(setStates_[i - 1]);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return ReaderWait::TimedOut;
-        result = Wait(states.data(), uint32_t(states.size()), left);
+        const ReaderWait result = Wait(states.data(), uint32_t(states.size()), left);
         if (result != ReaderWait::Changed) return result;
-        if (states[0].dwEventState & SCARD_STATE_CHANGED) return ReaderWait::Changed;
-        for (size_t i = 1; i < states.size(); ++i)
-            if (ReaderGone(states[i].dwEventState)) return ReaderWait::Changed;
+        if ((states[0].dwEventState & SCARD_STATE_CHANGED) || anyGone()) {
+            setKnown_ = false;
+            return ReaderWait::Changed;
+        }
         // Only a token came or went on a known reader: the reader set is as it was.
+        for (size_t i = 1; i < states.size(); ++i) setStates_[i - 1] = states[i].dwEventState;
     }
 }
 

@@ -55,6 +55,13 @@ class ReaderEvents {
     std::atomic<intptr_t> context_{0};
     std::atomic<bool> wakePending_{false};
 
+    // The reader set's waiter: the names it was given last and their states, and the low word
+    // of the pseudo-reader's state.
+    std::vector<ReaderName> setNames_;
+    std::vector<uint32_t> setStates_;
+    uint32_t pnpState_ = 0;
+    bool setKnown_ = false;
+
     // The last state reported for the watched reader, and its name.
     ReaderName watched_;
     uint32_t watchedState_ = 0;

@@ -9,8 +9,8 @@
 
 namespace {
 
-LoopThread g_monitorLoop;
-LoopThread g_watchLoop;
+LoopThread g_monitorLoop("ondrel-monitor");
+LoopThread g_watchLoop("ondrel-watch");
 // Set while Connect waits: serving requests must not let a second Connect in.
 bool g_connectInProgress = false;
 

@@ -2,11 +2,21 @@
 
 #include <system_error>
 
+#ifdef __linux__
+#include <pthread.h>
+#endif
+
 namespace {
 std::atomic<bool> g_failStarts{false};
 }
 
 LoopThread::~LoopThread() {
+    // At exit, what the wake reaches may be gone already: a loop that was not stopped before is
+    // only asked to stop, and ends when its wait does.
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        wakeIdle_ = nullptr;
+    }
     RequestStop();
     Join();
 }
@@ -58,6 +68,9 @@ void LoopThread::Join() {
 }
 
 void LoopThread::Run(Pass pass, Idle idle) {
+#ifdef __linux__
+    pthread_setname_np(pthread_self(), name_);
+#endif
     while (pass() && idle(*this) && !StopRequested()) {
     }
     running_.store(false);

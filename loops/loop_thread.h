@@ -18,7 +18,8 @@ class LoopThread {
     // Ends an idle wait early, from another thread.
     using Wake = std::function<void()>;
 
-    LoopThread() = default;
+    // The name the loop's thread carries (shown by ps, top and /proc), at most 15 characters.
+    explicit LoopThread(const char* name = "ondrel-loop") : name_(name) {}
     LoopThread(const LoopThread&) = delete;
     LoopThread& operator=(const LoopThread&) = delete;
     ~LoopThread();
@@ -51,4 +52,5 @@ class LoopThread {
     std::condition_variable wake_;
     bool stopRequested_ = false;
     Wake wakeIdle_;  // set before the thread starts, read by RequestStop
+    const char* name_;
 };

@@ -14,6 +14,8 @@ bool g_lastListingFailed = true;
 // Waits in a row that reported a change of the reader set which the listing did not show.
 int g_changesWithoutNews = 0;
 bool g_waitReportedChange = false;
+// The last pass listed something else than the one before it.
+bool g_listingMoved = true;
 
 // True when the display changed.
 bool ClearTokenDisplay(DialogState& state) {
@@ -61,6 +63,7 @@ int ReaderMonitorThread(Dialog& dlg) {
     else if (g_waitReportedChange)
         ++g_changesWithoutNews;
     g_waitReportedChange = false;
+    g_listingMoved = !sameAsBefore;
     g_lastListingFailed = listed != 0;
     g_lastListing = QString(listing.constData(), listing.size());
     if (listed != 0) {
@@ -95,6 +98,10 @@ bool ReaderMonitorIdle(LoopThread& loop) {
     // A stack that keeps reporting changes that the listing does not show is not waited on:
     // the monitor then lists at the pace of a plain loop.
     if (g_changesWithoutNews >= 2) return loop.Pause(kPassPause);
+    // Readers come in bursts (the slots of one device, one after the other), and a stack that
+    // reports only changes during a wait would not report those that came during the pass: list
+    // again at the pace until two listings agree, then wait.
+    if (g_listingMoved) return loop.Pause(kPassPause);
     const ReaderWait wait =
         Readers().WaitForReaderSet(g_lastListingFailed ? QString() : g_lastListing, kLongestWait);
     // No service (the readers are listed again at the old pace until it is back), or no waiting.

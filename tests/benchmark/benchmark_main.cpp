@@ -220,6 +220,11 @@ int Run(const Options& options) {
     UnloadTokenLibrary(library);
     std::filesystem::remove_all(scratch);
 
+    // Where the idle program's wake-ups come from, for the notes beside the table.
+    for (const auto* idle : {&before, &after})
+        for (const auto& [thread, perSecond] : idle->wakeupsByThread)
+            Progress(std::string(idle == &before ? "before" : "after") +
+                     " Connect, wake-ups per second of " + thread + ": " + Fixed(perSecond, 2));
     rows.push_back(IdleCpuRow("before Connect", before, scanIdle));
     rows.push_back(IdleCpuRow("after Connect", after, scanIdle));
     rows.push_back(ThreadsRow("before Connect", before, scanIdle));

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,12 @@ double CpuSecondsBetween(const CpuSnapshot& first, const CpuSnapshot& second, bo
 // Context switches of all live threads of a process (voluntary and not), each one a wake-up of
 // that thread; -1 when gone.
 long long ContextSwitches(pid_t pid);
+// The same per live thread, by thread id, with the thread's name.
+struct ThreadSwitches {
+    std::string name;
+    long long switches = 0;
+};
+std::map<long, ThreadSwitches> ContextSwitchesByThread(pid_t pid);
 // Resident set size in KiB; -1 when gone.
 long ResidentKiB(pid_t pid);
 class TokenBench;

@@ -9,10 +9,10 @@
 class LoopThread;
 
 inline constexpr std::chrono::milliseconds kPassPause{50};
-// A wait for news between passes ends after this even without any: a wake that came just before
-// the resource manager began to wait, or a reader plugged in just before the monitor's wait on
-// a stack that reports only changes during a wait, then costs at most this.
-inline constexpr std::chrono::milliseconds kLongestWait{2000};
+// A wait for news between passes ends after this even without any, and the loop looks again: a
+// reader plugged in just as the monitor began to wait, on a stack that reports only changes
+// during a wait, costs at most this. Each such end costs the loop a few wake-ups.
+inline constexpr std::chrono::milliseconds kLongestWait{60000};
 inline const QString kEndMarker = QStringLiteral("[E]");
 inline const QString kSelectReaderStatus = QStringLiteral("Please select a card reader.");
 inline const QString kSelectReaderMessage = QStringLiteral("Please select a card reader!");

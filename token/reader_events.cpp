@@ -5,6 +5,8 @@
 #endif
 #include <winscard.h>
 
+#include <algorithm>
+
 namespace {
 
 #ifdef _WIN32
@@ -44,6 +46,11 @@ bool TokenPresent(DWORD state) {
 DWORD Known(DWORD eventState) {
     return eventState & ~DWORD(SCARD_STATE_CHANGED);
 }
+
+// SCardCancel ends only a wait the resource manager has begun: a wake that comes just before is
+// seen only when that wait ends. Such wakes follow a caller's pass (an operator acting on what
+// it showed), so the first wait after a pass is a short one, and a lost wake costs at most this.
+constexpr std::chrono::milliseconds kFirstSlice{250};
 
 DWORD Milliseconds(std::chrono::milliseconds timeout) {
     return timeout.count() <= 0 ? 0 : DWORD(timeout.count());
@@ -135,7 +142,7 @@ ReaderWait ReaderEvents::WaitForReaderSet(const std::vector<ReaderName>& known,
     }
 
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
+    for (bool first = true;; first = false) {
         // Passed back as the stacks expect, with the caller's count: never "unaware" (0), which
         // would end every wait at once when no reader is known.
         states[0].dwCurrentState = pnpState_ | (seen << 16);
@@ -144,7 +151,9 @@ ReaderWait ReaderEvents::WaitForReaderSet(const std::vector<ReaderName>& known,
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return ReaderWait::TimedOut;
-        const ReaderWait result = Wait(states.data(), uint32_t(states.size()), left);
+        const ReaderWait result = Wait(states.data(), uint32_t(states.size()),
+                                       first ? std::min(left, kFirstSlice) : left);
+        if (result == ReaderWait::TimedOut) continue;
         if (result != ReaderWait::Changed) return result;
         if ((states[0].dwEventState & SCARD_STATE_CHANGED) || anyGone()) {
             setKnown_ = false;
@@ -186,8 +195,15 @@ ReaderWait ReaderEvents::WaitForReader(const ReaderName& name, bool tokenSeen,
     }
     lastMismatch_ = 0;
 
-    state.dwCurrentState = Known(watchedState_);
-    const ReaderWait result = Wait(&state, 1, timeout);
-    if (result == ReaderWait::Changed) watchedState_ = state.dwEventState;
-    return result;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (bool first = true;; first = false) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return ReaderWait::TimedOut;
+        state.dwCurrentState = Known(watchedState_);
+        const ReaderWait result = Wait(&state, 1, first ? std::min(left, kFirstSlice) : left);
+        if (result == ReaderWait::TimedOut) continue;
+        if (result == ReaderWait::Changed) watchedState_ = state.dwEventState;
+        return result;
+    }
 }

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "keys/hex.h"
 #include "keys/ini_writer.h"
@@ -42,6 +44,19 @@ QString NormaliseKeyText(const QString& text) {
     return normalised;
 }
 
+// The user's configuration folder may not exist yet: made here, it is its owner's alone, as the
+// file in it is. A folder that exists keeps its mode.
+bool MakeKeyFolder(const std::u16string& folder) {
+    std::error_code error;
+    const std::filesystem::path path(folder);
+    if (std::filesystem::is_directory(path, error)) return true;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+    if (!std::filesystem::create_directory(path, error)) return false;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, error);
+    return !error;
+}
+
 }  // namespace
 
 int LoadDefaultCustomerKey() {
@@ -65,8 +80,7 @@ int SaveCustomerKey(QString key) {
     std::u16string enciphered;
     BytesToHex(kKeyBytes, buffer, enciphered);
     const QString folder = IniFileFolder();
-    // The user's configuration folder may not exist yet.
-    if (folder.isEmpty() || !QDir().mkpath(folder)) return 0;
+    if (folder.isEmpty() || !MakeKeyFolder(folder.toStdU16String())) return 0;
     const QString path = QDir(folder).filePath(QStringLiteral("KestruneCfg.ini"));
     const bool written =
         WriteIniValue(path, QStringLiteral("CONFIG"), QStringLiteral("CUSTOMER_KEY"),

@@ -9,6 +9,7 @@
 #include "keys/hex.h"
 #include "keys/ini_writer.h"
 #include "keys/program_folder.h"
+#include "keys/secure_wipe.h"
 #include "keys/sm4.h"
 #include "res/resource.h"
 
@@ -68,15 +69,23 @@ int LoadDefaultCustomerKey() {
     std::u16string clear;
     BytesToHex(kKeyBytes, buffer, clear);
     g_customerKey.Set(QString::fromStdU16String(clear));
+    // The working key is the one copy in clear that stays.
+    SecureWipe(buffer, sizeof buffer);
+    SecureWipe(clear);
     return 1;
 }
 
 int SaveCustomerKey(QString key) {
     if (!IsKeyText(key)) return 0;
     uint8_t buffer[32] = {};
-    HexToBytes(key.toStdU16String(), buffer);
+    std::u16string clear = key.toStdU16String();
+    HexToBytes(clear, buffer);
+    SecureWipe(clear);
     uint32_t room = sizeof buffer;
-    if (Sm4EcbCrypt(0, &room, kKeyBytes, buffer, buffer) != 0) return 0;
+    if (Sm4EcbCrypt(0, &room, kKeyBytes, buffer, buffer) != 0) {
+        SecureWipe(buffer, sizeof buffer);  // still the key in clear
+        return 0;
+    }
     std::u16string enciphered;
     BytesToHex(kKeyBytes, buffer, enciphered);
     const QString folder = IniFileFolder();

@@ -15,16 +15,16 @@
 #include "dialog/window_ops.h"
 
 class FakeWindow : public WindowOps {
-public:
+  public:
     struct Control {
         QString text;
         bool checked = false;
         bool enabled = true;
         bool visible = true;
-        QStringList combo;  // combo box entries
-        int selected = -1;  // combo box selection
+        QStringList combo;                             // combo box entries
+        int selected = -1;                             // combo box selection
         std::vector<std::pair<QString, int>> columns;  // list view: heading, width
-        std::vector<QStringList> rows;                  // list view rows, top first
+        std::vector<QStringList> rows;                 // list view rows, top first
     };
     // A modal dialog's script: plays the operator on the dialog's logic and window. A dialog that
     // the script leaves open is closed as cancelled (Escape).
@@ -58,9 +58,9 @@ public:
     void ServePendingRequests() override {}
 
     // Test side.
-    Control control(int id);                  // a copy of a control's state
+    Control control(int id);                   // a copy of a control's state
     void SelectComboEntry(int id, int index);  // the operator picks an entry
-    QStringList messages();                   // message boxes shown, in order
+    QStringList messages();                    // message boxes shown, in order
     QStringList appMessages();
     QStringList urls();
     QStringList fileDialogFilters();
@@ -70,12 +70,15 @@ public:
     void NextDialogScript(DialogScript script);
     // Called inside each message box, as if the operator read it (e.g. to block a thread there).
     void OnMessageBox(std::function<void(const QString&)> hook);
+    // Called at the start of each GetText with the control's ID, before the text is read (e.g. to
+    // hold a background thread at a chosen step).
+    void OnGetText(std::function<void(int)> hook);
     int updatesPosted() const { return updates_.load(); }
     // The requests that a background caller makes of the UI thread for the combo box: each
     // RunOnUiThread, and each combo-box operation called outside one.
     int comboRequests() const { return comboRequests_.load(); }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::map<int, Control> controls_;
     QStringList messages_, appMessages_, urls_, filters_;
@@ -83,6 +86,7 @@ private:
     std::vector<std::pair<int, int>> enableTimers_;  // control, delay
     std::deque<DialogScript> dialogScripts_;
     std::function<void(const QString&)> messageHook_;
+    std::function<void(int)> getTextHook_;
     std::atomic<int> updates_{0};
     std::atomic<int> comboRequests_{0};
 };

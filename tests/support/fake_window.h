@@ -15,16 +15,16 @@
 #include "dialog/window_ops.h"
 
 class FakeWindow : public WindowOps {
-  public:
+public:
     struct Control {
         QString text;
         bool checked = false;
         bool enabled = true;
         bool visible = true;
-        QStringList combo;                             // combo box entries
-        int selected = -1;                             // combo box selection
+        QStringList combo;  // combo box entries
+        int selected = -1;  // combo box selection
         std::vector<std::pair<QString, int>> columns;  // list view: heading, width
-        std::vector<QStringList> rows;                 // list view rows, top first
+        std::vector<QStringList> rows;                  // list view rows, top first
     };
     // A modal dialog's script: plays the operator on the dialog's logic and window. A dialog that
     // the script leaves open is closed as cancelled (Escape).
@@ -58,9 +58,9 @@ class FakeWindow : public WindowOps {
     void ServePendingRequests() override {}
 
     // Test side.
-    Control control(int id);                   // a copy of a control's state
+    Control control(int id);                  // a copy of a control's state
     void SelectComboEntry(int id, int index);  // the operator picks an entry
-    QStringList messages();                    // message boxes shown, in order
+    QStringList messages();                   // message boxes shown, in order
     QStringList appMessages();
     QStringList urls();
     QStringList fileDialogFilters();
@@ -78,7 +78,7 @@ class FakeWindow : public WindowOps {
     // RunOnUiThread, and each combo-box operation called outside one.
     int comboRequests() const { return comboRequests_.load(); }
 
-  private:
+private:
     mutable std::mutex mutex_;
     std::map<int, Control> controls_;
     QStringList messages_, appMessages_, urls_, filters_;

@@ -107,8 +107,12 @@ void PrepareRecords(Dialog& dlg, const Attempt& attempt, Records& records, QStri
     std::string secret = Base32Encode(attempt.seed, size_t(attempt.seedLength));
     const std::string serial = ToAnsi(attempt.serial).toStdString();
     records.row = CsvRow(serial, secret);
-    std::string entry = LogTimeStamp(attempt.time) + serial + " " + secret + " " +
-                        ToAnsi(QString::fromStdU16String(csvName)).toStdString() + "\r\n";
+    const std::string stamp = LogTimeStamp(attempt.time);
+    const QByteArray narrowCsvName = ToAnsi(QString::fromStdU16String(csvName));
+    std::string entry;
+    entry.reserve(stamp.size() + serial.size() + secret.size() + size_t(narrowCsvName.size()) + 4);
+    entry.append(stamp).append(serial).append(" ").append(secret).append(" ");
+    entry.append(narrowCsvName.constData(), size_t(narrowCsvName.size())).append("\r\n");
     WipeText(secret);
     bool unsettledBefore = false;
     const bool journalled = records.journal.Write(entry, unsettledBefore);
@@ -172,8 +176,8 @@ void RecordAttempt(Dialog& dlg, const Attempt& attempt, Records& records) {
     });
     ++g_totalCount;
     AddLogRow(dlg, PrintableSerial(attempt.serial), success);
+    bool rowLost = false;
     if (success) {
-        bool rowLost = false;
         if (records.csvAsked) {
             rowLost = !records.csv.AppendRow(records.row);
             // A row that did not reach the file leaves its entry in the journal.
@@ -181,10 +185,7 @@ void RecordAttempt(Dialog& dlg, const Attempt& attempt, Records& records) {
         }
         ++g_successCount;
         // The seed in the field is the only other copy of a lost row's secret: it stays.
-        if (rowLost)
-            dlg.ui.MessageBox(kCsvRowLostMessage);
-        else if (dlg.ui.IsChecked(IDC_RANDOM_AFTER_BURN))
-            OnRandomSeed(dlg);
+        if (!rowLost && dlg.ui.IsChecked(IDC_RANDOM_AFTER_BURN)) OnRandomSeed(dlg);
     } else {
         records.journal.Settle();
         records.csv.Abandon();
@@ -194,6 +195,8 @@ void RecordAttempt(Dialog& dlg, const Attempt& attempt, Records& records) {
     dlg.ui.SetInt(IDC_TOTAL, g_totalCount.load());
     dlg.ui.SetInt(IDC_SUCCESS, g_successCount.load());
     dlg.ui.SetInt(IDC_FAIL, g_failCount.load());
+    // Told once the success is on screen; no lock is held here.
+    if (rowLost) dlg.ui.MessageBox(kCsvRowLostMessage);
     g_burnPending.store(0);
 }
 

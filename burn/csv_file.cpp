@@ -14,8 +14,13 @@ const char kPlaceholderUser[] = "user@example.com";
 }  // namespace
 
 std::string CsvRow(const std::string& serial, const std::string& base32Secret) {
-    return std::string(kPlaceholderUser) + "," + serial + "," + base32Secret + ",30,Tamrek," +
-           ModelForSerial(serial) + "\r\n";
+    const std::string model = ModelForSerial(serial);
+    // Room for the whole row at once: no grown buffer leaves a copy of the secret behind.
+    std::string row;
+    row.reserve(sizeof kPlaceholderUser + serial.size() + base32Secret.size() + model.size() + 16);
+    row.append(kPlaceholderUser).append(",").append(serial).append(",").append(base32Secret);
+    row.append(",30,Tamrek,").append(model).append("\r\n");
+    return row;
 }
 
 bool CsvFile::Open(const std::u16string& name) {
@@ -27,7 +32,10 @@ bool CsvFile::Open(const std::u16string& name) {
 bool CsvFile::AppendRow(const std::string& row) {
     // A new file, or one left empty, needs the header before its first row; they go as one.
     const int64_t size = file_.Size();
-    std::string record = size == 0 ? kHeader + row : row;
+    std::string record;
+    record.reserve(sizeof kHeader + row.size());
+    if (size == 0) record.append(kHeader);
+    record.append(row);
     const bool written = size >= 0 && file_.Append(record);
     WipeText(record);
     file_.Close();

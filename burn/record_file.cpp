@@ -225,8 +225,10 @@ bool RecordFile::Append(const std::string& record) {
     if (!IsOpen()) return false;
     const int64_t size = Size();
     if (size < 0) return false;
-    std::string bytes = EndsInLineEnd(size) ? std::string() : std::string("\r\n");
-    bytes += record;
+    std::string bytes;
+    bytes.reserve(record.size() + 2);
+    if (!EndsInLineEnd(size)) bytes.append("\r\n");
+    bytes.append(record);
     const bool written = WriteAll(bytes);
     WipeText(bytes);
     if (!written) {

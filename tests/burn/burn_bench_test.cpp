@@ -213,6 +213,7 @@ TEST_F(BurnOnTheBench, ConnectDuringABurnLeavesItOnItsOwnReader) {
     ASSERT_TRUE(WaitFor([&] { return held.load(); }));
     ConnectTo(1);
     ASSERT_TRUE(Attempts(1));
+    d.ui.OnGetText(nullptr);
 
     EXPECT_EQ(alpha->Seed(), kSeedHex.toStdString());
     EXPECT_EQ(beta->Seed(), "none");

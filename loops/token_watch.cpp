@@ -57,8 +57,11 @@ bool TokenWatchPass(Dialog& dlg) {
         return false;
     }
 
+    // One copy of the reader name for the whole pass: a Connect meanwhile must not send the read
+    // or the burn of this pass to another reader's token.
+    const QString reader = g_readerName.Get();
     Readers().Release();
-    if (Readers().Connect(g_readerName.Get()) == kNoConnection) {
+    if (Readers().Connect(reader) == kNoConnection) {
         // No token: the next one laid on is read at once and may be burnt once.
         g_readPending.store(1);
         g_burnPending.store(1);
@@ -71,11 +74,11 @@ bool TokenWatchPass(Dialog& dlg) {
         // moment while pcscd starts again, even as the token stays (and then even while this
         // pass reads it).
         if ((g_readPending.load() == 1 || dlg.state.m_strSerial.IsEmpty()) &&
-            ReadSerialAndTime(g_readerName.Get(), dlg) == 1)
+            ReadSerialAndTime(reader, dlg) == 1)
             g_readPending.store(0);
         if (g_burnPending.load() == 1 && dlg.state.m_bBurning.load() == 1 &&
             !dlg.state.m_strSerial.IsEmpty())
-            BurnCurrentToken(dlg);
+            BurnCurrentToken(dlg, reader);
     }
     Readers().Release();
     return true;

@@ -12,6 +12,7 @@
 #include "app/event_handover.h"
 #include "app/message_map.h"
 #include "app/system_menu.h"
+#include "burn/burn_journal.h"
 #include "burn/burn_procedure.h"
 #include "burn/burn_records.h"
 #include "burn/token_clock.h"
@@ -105,6 +106,7 @@ bool CKestruneDlg::OnInitDialog() {
         g_watchState = 0;
         LoadDefaultCustomerKey();
         OpenLogFile(dlg_);
+        ReportUnsettledBurns(dlg_);
     }
     // 9. The reader monitor, 10. the focus on the first control that takes it.
     StartReaderMonitor(dlg_);

@@ -1,5 +1,5 @@
 // The CSV file for bulk import of hardware tokens into Azure MFA: one row per successful burn.
-#include <QFile>
+#include "burn/csv_file.h"
 
 #include "burn/burn_records.h"
 #include "res/resource.h"
@@ -7,30 +7,64 @@
 namespace {
 
 // Azure MFA's import takes this header row and a base32 secret in the third field.
-const QByteArray kHeader = "upn,serial number,secret key,time interval,manufacturer,model";
+const char kHeader[] = "upn,serial number,secret key,time interval,manufacturer,model\r\n";
 // The operator replaces the placeholder user before the import.
-const QByteArray kPlaceholderUser = "user@example.com";
-const QByteArray kLineEnd = "\r\n";
+const char kPlaceholderUser[] = "user@example.com";
 
 }  // namespace
 
-void AppendCsvRow(const QString& fileName, const QString& serial, const QString& base32Secret) {
-    if (fileName.isEmpty()) return;
-    QFile file(fileName);
-    // It holds token secrets in clear: a new file is its owner's alone.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return;
-    // A new file, or one left empty, needs the header before its first row.
-    if (file.size() == 0) file.write(kHeader + kLineEnd);
-    const QByteArray narrowSerial = serial.toLocal8Bit();
-    const QByteArray model = QByteArray::fromStdString(ModelForSerial(narrowSerial.toStdString()));
-    file.write(kPlaceholderUser + "," + narrowSerial + "," + base32Secret.toLocal8Bit() +
-               ",30,Tamrek," + model + kLineEnd);
-    file.close();
+std::string CsvRow(const std::string& serial, const std::string& base32Secret) {
+    const std::string model = ModelForSerial(serial);
+    // Room for the whole row at once: no grown buffer leaves a copy of the secret behind.
+    std::string row;
+    row.reserve(sizeof kPlaceholderUser + serial.size() + base32Secret.size() + model.size() + 16);
+    row.append(kPlaceholderUser).append(",").append(serial).append(",").append(base32Secret);
+    row.append(",30,Tamrek,").append(model).append("\r\n");
+    return row;
 }
 
-void AppendCsvRowIfTicked(Dialog& dlg, const QString& serial, const QString& base32Secret) {
-    if (!dlg.ui.IsChecked(IDC_SAVE_CSV)) return;
-    AppendCsvRow(dlg.ui.GetText(IDC_CSV_NAME), serial, base32Secret);
+bool CsvFile::Open(const std::u16string& name) {
+    name_ = name;
+    // It holds token secrets in clear: a new file is its owner's alone.
+    return file_.Open(name, true);
+}
+
+bool CsvFile::AppendRow(const std::string& row) {
+    // A new file, or one left empty, needs the header before its first row; they go as one.
+    const int64_t size = file_.Size();
+    std::string record;
+    record.reserve(sizeof kHeader + row.size());
+    if (size == 0) record.append(kHeader);
+    record.append(row);
+    const bool written = size >= 0 && file_.Append(record);
+    WipeText(record);
+    file_.Close();
+    return written;
+}
+
+void CsvFile::Abandon() {
+    if (!file_.IsOpen()) return;
+    const bool leftEmpty = file_.Created() && file_.Size() == 0;
+    file_.Close();
+    // An attempt that wrote no row leaves no file behind that it made.
+    if (leftEmpty) RemoveRecordFile(name_);
+}
+
+bool AppendCsvRow(const std::u16string& fileName, const std::string& serial,
+                  const std::string& base32Secret) {
+    CsvFile file;
+    if (!file.Open(fileName)) return false;
+    std::string row = CsvRow(serial, base32Secret);
+    const bool written = file.AppendRow(row);
+    WipeText(row);
+    return written;
+}
+
+bool CsvAsked(Dialog& dlg, std::u16string& fileName) {
+    bool ticked = false;
+    dlg.ui.RunOnUiThread([&] {
+        ticked = dlg.ui.IsChecked(IDC_SAVE_CSV);
+        if (ticked) fileName = dlg.ui.GetText(IDC_CSV_NAME).toStdU16String();
+    });
+    return ticked;
 }

@@ -63,9 +63,12 @@ bool TokenWatchPass(Dialog& dlg) {
         return false;
     }
 
+    // One copy of the reader name for the whole pass: a Connect meanwhile must not send the read
+    // or the burn of this pass to another reader's token.
+    const QString reader = g_readerName.Get();
     Readers().Release();
-    g_watchedReader = g_readerName.Get();
-    g_tokenSeen = Readers().Connect(g_watchedReader) != kNoConnection;
+    g_watchedReader = reader;
+    g_tokenSeen = Readers().Connect(reader) != kNoConnection;
     if (!g_tokenSeen) {
         // No token: the next one laid on is read at once and may be burnt once.
         g_readPending.store(1);
@@ -79,11 +82,11 @@ bool TokenWatchPass(Dialog& dlg) {
         // moment while pcscd starts again, even as the token stays (and then even while this
         // pass reads it).
         if ((g_readPending.load() == 1 || dlg.state.m_strSerial.IsEmpty()) &&
-            ReadSerialAndTime(g_readerName.Get(), dlg) == 1)
+            ReadSerialAndTime(reader, dlg) == 1)
             g_readPending.store(0);
         if (g_burnPending.load() == 1 && dlg.state.m_bBurning.load() == 1 &&
             !dlg.state.m_strSerial.IsEmpty())
-            BurnCurrentToken(dlg);
+            BurnCurrentToken(dlg, reader);
     }
     Readers().Release();
     return true;

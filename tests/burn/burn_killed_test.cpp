@@ -1,5 +1,6 @@
 // The program killed outright in the middle of burning: every attempt that ended is in the log and
-// the CSV file whole, and the one cut short while it was being recorded leaves no torn line.
+// the CSV file whole, and the one cut short after its token was burnt, between the two halves of
+// its log line and before its CSV row, leaves no torn line and its secret in the journal.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <thread>
 
+#include "burn/burn_journal.h"
 #include "burn/burn_procedure.h"
 #include "burn/burn_records.h"
 #include "keys/customer_key.h"
@@ -28,18 +30,20 @@ using namespace std::chrono_literals;
 const char kFriendlyName[] = "Ondrel Bench K";
 const QString kReader = "Ondrel Bench K 00 00";
 
-// A window whose log list takes a second for each row: an attempt spends that second between
-// the two halves of its log line.
-class SlowListWindow : public FakeWindow {
+const char kLastSerial[] = "4172031000399";
+
+// A window that kills its program as the last token's row goes into the log list: after that
+// token is burnt, between the two halves of its log line, before its CSV row.
+class KillingWindow : public FakeWindow {
   public:
     void ListInsertRow(int id, int row, const QStringList& cells) override {
-        std::this_thread::sleep_for(1s);
+        if (cells.value(0) == kLastSerial) raise(SIGKILL);
         FakeWindow::ListInsertRow(id, row, cells);
     }
 };
 
-struct SlowListDialog {
-    SlowListWindow ui;
+struct KillingDialog {
+    KillingWindow ui;
     DialogState state;
     Dialog dlg{ui, state};
 };
@@ -50,7 +54,7 @@ struct SlowListDialog {
     void* library = LoadTokenLibrary();
     ResolveTokenApi(library, g_tokenApi);
     g_customerKey.Set("57EE78C05FFF6B5D0AC061C6E5635B4B");
-    auto* d = new SlowListDialog;  // lives until the kill
+    auto* d = new KillingDialog;  // lives until the kill
     OpenLogFile(d->dlg);
     d->ui.SetText(IDC_CSV_NAME, "burns.csv");
     d->ui.SetChecked(IDC_SAVE_CSV, true);
@@ -79,7 +83,7 @@ QList<QByteArray> Lines(const QString& name) {
     return file.readAll().split('\n');
 }
 
-TEST(BurningKilled, EveryEndedAttemptIsRecordedWholeAndNothingIsTorn) {
+TEST(BurningKilled, EveryEndedAttemptIsRecordedWholeAndTheCutOneKeepsItsSecret) {
     constexpr int kBurns = 3;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -91,6 +95,7 @@ TEST(BurningKilled, EveryEndedAttemptIsRecordedWholeAndNothingIsTorn) {
     struct KillOnExit {
         pid_t pid;
         ~KillOnExit() {
+            if (pid == -1) return;
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
@@ -107,16 +112,14 @@ TEST(BurningKilled, EveryEndedAttemptIsRecordedWholeAndNothingIsTorn) {
         ASSERT_TRUE(token->Lift());
         ASSERT_TRUE(bench.WaitCard(0, false));
     }
-    // The next token is burnt, and the program is killed while it records the attempt: after the
-    // first half of the log line, before the second.
-    ASSERT_TRUE(token->Set("serial", "4172031000399"));
+    // The next token is burnt, and the program kills itself while it records the attempt.
+    ASSERT_TRUE(token->Set("serial", kLastSerial));
     ASSERT_TRUE(token->Place());
-    ASSERT_TRUE(WaitFor([&] { return token->Counter("burn") == kBurns + 1; }, 10s));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_EQ(kill(burner, SIGKILL), 0);
     int status = 0;
-    ASSERT_EQ(waitpid(burner, &status, 0), burner);
+    ASSERT_TRUE(WaitFor([&] { return waitpid(burner, &status, WNOHANG) == burner; }, 10s));
+    killOnExit.pid = -1;
     EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(token->Counter("burn"), uint64_t(kBurns + 1));
 
     const QList<QByteArray> log = Lines("TamrekOndrelLog.txt");
     ASSERT_EQ(log.size(), kBurns + 1);  // whole lines, and nothing after the last line end
@@ -133,6 +136,18 @@ TEST(BurningKilled, EveryEndedAttemptIsRecordedWholeAndNothingIsTorn) {
         EXPECT_EQ(csv[i + 1], "user@example.com," + serial +
                                   ",JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP,30,Tamrek,K710\r");
     }
+    // The burnt token's secret is on disk, for its owner only, and the next start tells of it.
+    const QList<QByteArray> journal = Lines("TamrekOndrelJournal.txt");
+    ASSERT_EQ(journal.size(), 2);
+    EXPECT_TRUE(journal[0].endsWith(" 4172031000399 JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP burns.csv\r"))
+        << journal[0].toStdString();
+    EXPECT_EQ(QFile::permissions("TamrekOndrelJournal.txt") &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+    FakeDialog restarted;
+    ReportUnsettledBurns(restarted.dlg);
+    EXPECT_EQ(restarted.ui.messages(), QStringList{kUnsettledBurnsMessage});
+    EXPECT_EQ(Lines("TamrekOndrelJournal.txt"), journal);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <functional>
 #include <thread>
@@ -13,9 +14,12 @@
 #ifdef __linux__
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #endif
 
+#include "burn/burn_journal.h"
 #include "burn/burn_records.h"
+#include "burn/csv_file.h"
 #include "keys/customer_key.h"
 #include "res/resource.h"
 #include "seeds/base32.h"
@@ -30,6 +34,8 @@ namespace {
 const QString kSerial = "4172031000001";
 const QString kSeed16 = "GEZDGNBVGY3TQOJQ";  // the bytes "1234567890"
 const QString kCsvName = "burns.csv";
+const QString kJournal = "TamrekOndrelJournal.txt";
+const QString kReader = "Scripted Reader 00 00";
 const QByteArray kCsvHeader = "upn,serial number,secret key,time interval,manufacturer,model\r\n";
 
 // Whether another thread finds the token lock taken.
@@ -42,13 +48,26 @@ bool TokenLockHeld() {
     return held;
 }
 
-// The token library's CardVerify and CardBurnSeed, scripted.
+// The token library's CardReadSnAndTime, CardVerify and CardBurnSeed, scripted. The token
+// answers with the serial number on show, unless it was swapped for another one.
 struct ScriptedToken {
-    static inline int verifyResult = 0, burnResult = 0;
-    static inline int verifies = 0, burns = 0;
-    static inline QByteArray burnt, reader, key;
+    static inline int readResult = 0, verifyResult = 0, burnResult = 0;
+    static inline int reads = 0, verifies = 0, burns = 0;
+    static inline QByteArray burnt, reader, key, swappedTo;
     static inline bool lockedAtEveryCall = true;
+    static inline DialogState* shown = nullptr;
+    static inline std::function<void()> onBurn;  // runs as the token takes the seed
 
+    static int Read(const char* r, char* serial, int* serialLength, char* clock, int*) {
+        ++reads;
+        reader = r;
+        lockedAtEveryCall = lockedAtEveryCall && TokenLockHeld();
+        const QByteArray answer =
+            swappedTo.isEmpty() ? shown->m_strSerial.Get().toLocal8Bit() : swappedTo;
+        qstrncpy(serial, answer.constData(), size_t(*serialLength));
+        qstrncpy(clock, "2026/03/04/05/06/07", 64);
+        return readResult;
+    }
     static int Verify(const char* r, const char* k) {
         ++verifies;
         reader = r;
@@ -60,6 +79,7 @@ struct ScriptedToken {
         ++burns;
         burnt = QByteArray(reinterpret_cast<const char*>(seed), length);
         lockedAtEveryCall = lockedAtEveryCall && TokenLockHeld();
+        if (onBurn) onBurn();
         return burnResult;
     }
 };
@@ -77,21 +97,61 @@ struct ScriptedLibrary {
     }
 };
 
+// A window on which the operator may press BURN SEED once the burn has disarmed: the press comes
+// with the first request of the burn that is not part of one UI-thread job, as a click would.
+class PressingWindow : public FakeWindow {
+  public:
+    void PressAfterDisarm(Dialog* dlg) { pressOn_ = dlg; }
+    void RunOnUiThread(const std::function<void()>& work) override {
+        ++jobs_;
+        FakeWindow::RunOnUiThread(work);
+        --jobs_;
+    }
+    void SetText(int id, const QString& text) override {
+        MaybePress();
+        FakeWindow::SetText(id, text);
+    }
+    void ListInsertRow(int id, int row, const QStringList& cells) override {
+        MaybePress();
+        FakeWindow::ListInsertRow(id, row, cells);
+    }
+
+  private:
+    void MaybePress() {
+        if (pressOn_ == nullptr || jobs_ > 0 || pressOn_->state.m_bBurning.load() != 0) return;
+        Dialog* dlg = pressOn_;
+        pressOn_ = nullptr;
+        OnBurnSeed(*dlg);
+    }
+    Dialog* pressOn_ = nullptr;
+    int jobs_ = 0;
+};
+
+struct PressingDialog {
+    PressingWindow ui;
+    DialogState state;
+    Dialog dlg{ui, state};
+};
+
 class BurnProcedure : public InWorkingFolder {
   public:
     void SetUp() override {
         InWorkingFolder::SetUp();
-        ScriptedToken::verifyResult = ScriptedToken::burnResult = 0;
-        ScriptedToken::verifies = ScriptedToken::burns = 0;
+        ScriptedToken::readResult = ScriptedToken::verifyResult = ScriptedToken::burnResult = 0;
+        ScriptedToken::reads = ScriptedToken::verifies = ScriptedToken::burns = 0;
         ScriptedToken::burnt.clear();
+        ScriptedToken::swappedTo.clear();
         ScriptedToken::lockedAtEveryCall = true;
+        ScriptedToken::shown = &f.state;
+        ScriptedToken::onBurn = nullptr;
         ScriptedLibrary::result = 0;
         ScriptedLibrary::count = 0;
         ScriptedLibrary::bytes.clear();
         g_tokenApi = {};
+        g_tokenApi.CardReadSnAndTime = &ScriptedToken::Read;
         g_tokenApi.CardVerify = &ScriptedToken::Verify;
         g_tokenApi.CardBurnSeed = &ScriptedToken::Burn;
-        g_readerName.Set("Scripted Reader 00 00");
+        g_readerName.Set(kReader);
         g_customerKey.Set("57EE78C05FFF6B5D0AC061C6E5635B4B");
         {
             std::lock_guard<std::mutex> lock(g_seedLock);
@@ -111,6 +171,7 @@ class BurnProcedure : public InWorkingFolder {
     }
     void TearDown() override {
         CloseLogFile();
+        ScriptedToken::onBurn = nullptr;
         g_tokenApi = {};
         g_readerName.Set(QString());
         InWorkingFolder::TearDown();
@@ -133,7 +194,7 @@ class BurnProcedure : public InWorkingFolder {
         return {f.ui.GetText(IDC_TOTAL), f.ui.GetText(IDC_SUCCESS), f.ui.GetText(IDC_FAIL)};
     }
 
-    FakeDialog f;
+    PressingDialog f;
 };
 
 // A log line of this run: the time stamp, the serial and the outcome.
@@ -166,7 +227,7 @@ TEST_P(BurnFailures, ShowTheirMessageAndAreRecordedAsOneFailure) {
     f.ui.OnMessageBox(
         [&](const QString&) { rowsWhenShown = int(f.ui.control(IDC_LOG_LIST).rows.size()); });
 
-    BurnCurrentToken(f.dlg);
+    BurnCurrentToken(f.dlg, kReader);
 
     EXPECT_EQ(f.ui.messages(), QStringList{c.message});
     EXPECT_EQ(rowsWhenShown, 0) << "the message comes before the records";
@@ -182,6 +243,7 @@ TEST_P(BurnFailures, ShowTheirMessageAndAreRecordedAsOneFailure) {
     EXPECT_TRUE(LogLine(c.logSerial, "fail").match(ReadFile("TamrekOndrelLog.txt")).hasMatch())
         << ReadFile("TamrekOndrelLog.txt").toStdString();
     EXPECT_EQ(ReadFile(kCsvName), "<missing>");
+    EXPECT_FALSE(QFileInfo(kJournal).isFile()) << "no entry stays for a token not burnt";
     EXPECT_EQ(f.ui.GetText(IDC_SEED), c.field);
 }
 
@@ -225,11 +287,11 @@ INSTANTIATE_TEST_SUITE_P(
                         g_pfnGetSeed = nullptr;
                     },
                     kNoSeed, 0, 0, kSerial, kSerial.toUtf8()},
-        FailureCase{"TypedSeedOfZeroBytesOnly", "AAAAAAAAAAAAAAAA", nullptr, kNoSeed, 0, 0, kSerial,
-                    kSerial.toUtf8()},
+        FailureCase{"TypedSeedOfZeroBytesOnly", "AAAAAAAAAAAAAAAA", nullptr, "Seed too short", 0, 0,
+                    kSerial, kSerial.toUtf8()},
         FailureCase{"FieldEditedToAnInvalidSeed", "GEZDGNBVGY3TQOJ1", nullptr,
                     "Seed is not valid base32", 0, 0, kSerial, kSerial.toUtf8()},
-        FailureCase{"FieldEditedToATooLongSeed", QString(154, 'A') + "Q", nullptr, "Seed too long",
+        FailureCase{"FieldEditedToATooLongSeed", QString(159, 'A') + "Q", nullptr, "Seed too long",
                     0, 0, kSerial, kSerial.toUtf8()},
         FailureCase{"SerialBreakingTheRecords", kSeed16,
                     [](BurnProcedure& t) { t.f.state.m_strSerial.Set("4172\r\n0,1"); },
@@ -237,6 +299,21 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SerialLikeAFormula", kSeed16,
                     [](BurnProcedure& t) { t.f.state.m_strSerial.Set("=1+2"); },
                     "Invalid serial number!", 0, 0, "=1+2", "=1+2"},
+        FailureCase{"TokenSwappedSinceItWasRead", kSeed16,
+                    [](BurnProcedure&) { ScriptedToken::swappedTo = "4172031000009"; },
+                    kTokenChangedMessage, 0, 0, kSerial, kSerial.toUtf8()},
+        FailureCase{"TokenGoneBeforeVerify", kSeed16,
+                    [](BurnProcedure&) { ScriptedToken::readResult = 5; }, "CardVerify failed!", 0,
+                    0, kSerial, kSerial.toUtf8()},
+        FailureCase{"CsvInAMissingFolder", kSeed16,
+                    [](BurnProcedure& t) { t.f.ui.SetText(IDC_CSV_NAME, "missing/burns.csv"); },
+                    kCsvOpenFailedMessage, 0, 0, kSerial, kSerial.toUtf8()},
+        FailureCase{"CsvWithoutAName", kSeed16,
+                    [](BurnProcedure& t) { t.f.ui.SetText(IDC_CSV_NAME, ""); },
+                    kCsvOpenFailedMessage, 0, 0, kSerial, kSerial.toUtf8()},
+        FailureCase{"JournalCannotBeWritten", kSeed16,
+                    [](BurnProcedure&) { ASSERT_TRUE(QDir().mkdir(kJournal)); },
+                    kJournalFailedMessage, 0, 0, kSerial, kSerial.toUtf8()},
         FailureCase{"VerifyRefused", kSeed16,
                     [](BurnProcedure&) { ScriptedToken::verifyResult = 7; }, "CardVerify failed!",
                     1, 0, kSerial, kSerial.toUtf8()},
@@ -245,7 +322,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BurnProcedure, TypedSeedIsDecodedInMemoryAndBurnt) {
     f.ui.SetText(IDC_SEED, "gezd gnbv gy3t qojq==");  // normalised at burn time too
-    BurnCurrentToken(f.dlg);
+    // While the token takes the seed, its secret is on disk already, for the owner's eyes only.
+    QByteArray journalAtBurn;
+    QFileDevice::Permissions journalPermissions;
+    ScriptedToken::onBurn = [&] {
+        journalAtBurn = ReadFile(kJournal);
+        journalPermissions = QFile::permissions(kJournal);
+    };
+    BurnCurrentToken(f.dlg, kReader);
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "
+                                   "4172031000001 GEZDGNBVGY3TQOJQ burns.csv\r\n$")
+                    .match(QString::fromLatin1(journalAtBurn))
+                    .hasMatch())
+        << journalAtBurn.toStdString();
+    EXPECT_FALSE(journalPermissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                       QFileDevice::ReadOther | QFileDevice::WriteOther));
+    // The serial number was read again, under the lock, just before the verify.
+    EXPECT_EQ(ScriptedToken::reads, 1);
 
     EXPECT_TRUE(f.ui.messages().isEmpty());
     EXPECT_EQ(ScriptedToken::burnt, "1234567890");
@@ -256,9 +349,9 @@ TEST_F(BurnProcedure, TypedSeedIsDecodedInMemoryAndBurnt) {
     EXPECT_FALSE(TokenLockHeld());
     {
         std::lock_guard<std::mutex> lock(g_seedLock);
+        // The typed seed went to the token and stays nowhere in memory.
         EXPECT_EQ(g_seedSource.load(), kSeedSourceMap);
-        EXPECT_EQ(g_seedMap,
-                  (std::map<std::u16string, std::u16string>{{kSerial16, u"31323334353637383930"}}));
+        EXPECT_TRUE(g_seedMap.empty());
     }
     EXPECT_EQ(f.state.m_bBurning.load(), 0);
     EXPECT_EQ(g_burnPending.load(), 0);
@@ -274,19 +367,60 @@ TEST_F(BurnProcedure, TypedSeedIsDecodedInMemoryAndBurnt) {
     EXPECT_EQ(f.ui.GetText(IDC_SEED), "gezd gnbv gy3t qojq==");
 }
 
+// The flag and the button's text change in one request: a press that comes in after the burn
+// disarmed arms a new burn, and the button says so.
+TEST_F(BurnProcedure, APressAfterTheBurnLeavesTheButtonTellingTheState) {
+    f.ui.SetText(IDC_SEED, kSeed16);
+    f.ui.PressAfterDisarm(&f.dlg);
+    BurnCurrentToken(f.dlg, kReader);
+    EXPECT_EQ(f.state.m_bBurning.load(), 1);
+    EXPECT_EQ(f.ui.GetText(IDC_BURN_SEED), kBurnButtonArmed);
+}
+
+// Entries left by a crash are told of once per run, at start-up or at the next burn, and stay.
+TEST_F(BurnProcedure, EarlierJournalEntriesAreReportedAndKept) {
+    const QByteArray earlier = "2026-03-04 05:06:07 4172031000000 GEZDGNBVGY3TQOJQ 12345.csv\r\n";
+    WriteFile(kJournal, earlier);
+    f.ui.SetText(IDC_SEED, kSeed16);
+    for (int i = 0; i < 2; ++i) {
+        f.state.m_bBurning = 1;
+        BurnCurrentToken(f.dlg, kReader);
+    }
+    EXPECT_EQ(f.ui.messages(), QStringList{kUnsettledBurnsMessage});
+    EXPECT_EQ(Counters(), (QStringList{"2", "2", "0"}));
+    EXPECT_EQ(ReadFile(kCsvName).count('\n'), 3);
+    EXPECT_EQ(ReadFile(kJournal), earlier);
+
+    ReportUnsettledBurns(f.dlg);  // the next start
+    EXPECT_EQ(f.ui.messages(), (QStringList{kUnsettledBurnsMessage, kUnsettledBurnsMessage}));
+    ASSERT_TRUE(QFile::remove(kJournal));
+    ReportUnsettledBurns(f.dlg);  // nothing to tell
+    EXPECT_EQ(f.ui.messages().size(), 2);
+}
+
+// With the CSV not asked for, neither it nor the journal is written.
+TEST_F(BurnProcedure, NoCsvAskedForWritesNoSecret) {
+    f.ui.SetChecked(IDC_SAVE_CSV, false);
+    f.ui.SetText(IDC_SEED, kSeed16);
+    BurnCurrentToken(f.dlg, kReader);
+    EXPECT_EQ(Counters(), (QStringList{"1", "1", "0"}));
+    EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{"TamrekOndrelLog.txt"});
+}
+
 TEST_F(BurnProcedure, ShortFieldUsesTheChosenSource) {
     // Seed map from a seed file, then a seed library: each gives its bytes to the token and
     // their base32 to the CSV.
     f.ui.SetText(IDC_SEED, "");
     UseSeedMap({{kSerial16, u"00FF10"}});
-    BurnCurrentToken(f.dlg);
+    BurnCurrentToken(f.dlg, kReader);
     EXPECT_EQ(ScriptedToken::burnt, QByteArray::fromHex("00FF10"));
 
     const QByteArray librarySeed = QByteArray::fromHex("0102030405060708090A0B0C0D0E0F1011121314");
     UseLibrary(0, 20, librarySeed);
     f.state.m_bBurning = 1;
     g_burnPending = 1;
-    BurnCurrentToken(f.dlg);
+    BurnCurrentToken(f.dlg, kReader);
     EXPECT_EQ(ScriptedLibrary::askedFor, kSerial.toUtf8());
     EXPECT_EQ(ScriptedToken::burnt, librarySeed);
 
@@ -308,7 +442,7 @@ TEST_F(BurnProcedure, AttemptsAreListedNewestFirstAndLoggedInOrder) {
         f.state.m_strSerial.Set(serials[i]);
         f.state.m_bBurning = 1;
         ScriptedToken::burnResult = burnResults[i];
-        BurnCurrentToken(f.dlg);
+        BurnCurrentToken(f.dlg, kReader);
     }
     EXPECT_EQ(Counters(), (QStringList{"3", "2", "1"}));
     EXPECT_EQ(Row(0), (QStringList{serials[2], "Successful operation"}));
@@ -326,12 +460,12 @@ TEST_F(BurnProcedure, RandomSeedAfterSuccessOnly) {
     f.ui.SetChecked(IDC_RANDOM_AFTER_BURN, true);
     f.ui.SetText(IDC_SEED, kSeed16);
     ScriptedToken::burnResult = 1;
-    BurnCurrentToken(f.dlg);
+    BurnCurrentToken(f.dlg, kReader);
     EXPECT_EQ(f.ui.GetText(IDC_SEED), kSeed16);
 
     ScriptedToken::burnResult = 0;
     f.state.m_bBurning = 1;
-    BurnCurrentToken(f.dlg);
+    BurnCurrentToken(f.dlg, kReader);
     const QString next = f.ui.GetText(IDC_SEED);
     EXPECT_NE(next, kSeed16);
     EXPECT_TRUE(QRegularExpression("^[A-Z2-7]{32}$").match(next).hasMatch()) << next.toStdString();
@@ -343,7 +477,7 @@ TEST_F(BurnProcedure, TimeStampIsTheStartOfTheAttempt) {
     // The operator takes a while to close the box.
     f.ui.OnMessageBox([](const QString&) { std::this_thread::sleep_for(std::chrono::seconds(2)); });
     const std::time_t started = std::time(nullptr);
-    BurnCurrentToken(f.dlg);
+    BurnCurrentToken(f.dlg, kReader);
     const QByteArray line = ReadFile("TamrekOndrelLog.txt");
     const bool stampAtStart = line.startsWith(LogTimeStamp(started).c_str()) ||
                               line.startsWith(LogTimeStamp(started + 1).c_str());
@@ -372,52 +506,78 @@ void Fill(const QString& path) {
     }
 }
 
-TEST_F(BurnProcedure, FullFileSystemStopsTheLogButNotTheBurns) {
+TEST_F(BurnProcedure, FullFileSystemStopsTheLogButNotTheBurnsAndTearsNoLine) {
     CloseLogFile();
     const QString folder = MountTinyFileSystem("full", "size=16k");
     if (folder.isEmpty()) GTEST_SKIP() << "no file system of the test's own can be mounted here";
     ASSERT_TRUE(QDir::setCurrent(folder));
+    // Earlier lines that leave room for the start of a line only, once the rest is filled.
+    const QByteArray earlier = QByteArray(4096 - 12, 'x') + "\r\n";
+    WriteFile("TamrekOndrelLog.txt", earlier);
     OpenLogFile(f.dlg);
     Fill(folder);
     f.ui.SetText(IDC_SEED, kSeed16);
     f.ui.SetChecked(IDC_SAVE_CSV, false);
 
-    BurnCurrentToken(f.dlg);  // its line finds no room: the log stops there
+    BurnCurrentToken(f.dlg, kReader);  // its line finds no room: the log stops there
     ASSERT_TRUE(QFile::remove(folder + "/filler"));
     for (int i = 0; i < 2; ++i) {
         f.state.m_bBurning = 1;
-        BurnCurrentToken(f.dlg);
+        BurnCurrentToken(f.dlg, kReader);
     }
     EXPECT_EQ(Counters(), (QStringList{"3", "3", "0"}));
     EXPECT_EQ(f.ui.control(IDC_LOG_LIST).rows.size(), 3u);
     EXPECT_TRUE(f.ui.messages().isEmpty());
-    // Later lines are not written even with room again, so no line is ever torn.
-    EXPECT_EQ(ReadFile("TamrekOndrelLog.txt"), QByteArray());
+    // Nothing of the line that did not fit stays, and later lines are not written even with
+    // room again, so no line is ever torn.
+    EXPECT_EQ(ReadFile("TamrekOndrelLog.txt"), earlier);
     CloseLogFile();
 }
 
-TEST_F(BurnProcedure, CsvThatCannotBeWrittenLeavesTheBurnASuccessWithoutARow) {
+TEST_F(BurnProcedure, CsvOnAReadOnlyMediumStopsTheBurnBeforeTheToken) {
     const QString readOnly = MountTinyFileSystem("readonly", "size=16k,mode=0555");
-    QStringList names = {"missing/burns.csv"};
-    if (!readOnly.isEmpty()) {
-        ASSERT_EQ(mount(nullptr, readOnly.toLocal8Bit().constData(), nullptr,
-                        MS_REMOUNT | MS_RDONLY, nullptr),
-                  0);
-        names << readOnly + "/burns.csv";
-    }
+    if (readOnly.isEmpty()) GTEST_SKIP() << "no file system of the test's own can be mounted here";
+    ASSERT_EQ(mount(nullptr, readOnly.toLocal8Bit().constData(), nullptr, MS_REMOUNT | MS_RDONLY,
+                    nullptr),
+              0);
+    f.ui.SetText(IDC_CSV_NAME, readOnly + "/burns.csv");
     f.ui.SetText(IDC_SEED, kSeed16);
-    for (const QString& name : names) {
-        SCOPED_TRACE(name.toStdString());
-        f.ui.SetText(IDC_CSV_NAME, name);
-        f.state.m_bBurning = 1;
-        BurnCurrentToken(f.dlg);
-        EXPECT_EQ(Row(0), (QStringList{kSerial, "Successful operation"}));
-        EXPECT_FALSE(QFile::exists(name));
-    }
-    EXPECT_EQ(Counters(),
-              (QStringList{QString::number(names.size()), QString::number(names.size()), "0"}));
-    EXPECT_TRUE(f.ui.messages().isEmpty());
-    if (readOnly.isEmpty()) GTEST_SKIP() << "the read-only case needs a file system of its own";
+    BurnCurrentToken(f.dlg, kReader);
+    EXPECT_EQ(f.ui.messages(), QStringList{kCsvOpenFailedMessage});
+    EXPECT_EQ(ScriptedToken::verifies + ScriptedToken::burns, 0);
+    EXPECT_EQ(Counters(), (QStringList{"1", "0", "1"}));
+    EXPECT_FALSE(QFile::exists(readOnly + "/burns.csv"));
+}
+
+// The disk fills between the check and the row: the burn is the success it is, the operator is
+// told, and the secret stays in the journal and in the field.
+TEST_F(BurnProcedure, RowLostAfterTheBurnIsReportedAndItsSecretKept) {
+    const QString folder = MountTinyFileSystem("small", "size=16k");
+    if (folder.isEmpty()) GTEST_SKIP() << "no file system of the test's own can be mounted here";
+    const QString csv = folder + "/burns.csv";
+    f.ui.SetText(IDC_CSV_NAME, csv);
+    f.ui.SetText(IDC_SEED, kSeed16);
+    f.ui.SetChecked(IDC_RANDOM_AFTER_BURN, true);
+    ScriptedToken::onBurn = [&] { Fill(folder); };
+    BurnCurrentToken(f.dlg, kReader);
+
+    EXPECT_EQ(f.ui.messages(), QStringList{kCsvRowLostMessage});
+    EXPECT_EQ(Counters(), (QStringList{"1", "1", "0"}));
+    EXPECT_EQ(Row(0), (QStringList{kSerial, "Successful operation"}));
+    EXPECT_EQ(f.ui.GetText(IDC_SEED), kSeed16);
+    EXPECT_EQ(ReadFile(csv), QByteArray());
+    const QByteArray kept = ReadFile(kJournal);
+    EXPECT_TRUE(kept.endsWith(" 4172031000001 GEZDGNBVGY3TQOJQ " + csv.toLocal8Bit() + "\r\n"))
+        << kept.toStdString();
+
+    // With room again, the next burn's row goes in; the kept entry stays, told of once.
+    ScriptedToken::onBurn = nullptr;
+    ASSERT_TRUE(QFile::remove(folder + "/filler"));
+    f.state.m_bBurning = 1;
+    BurnCurrentToken(f.dlg, kReader);
+    EXPECT_EQ(f.ui.messages(), (QStringList{kCsvRowLostMessage, kUnsettledBurnsMessage}));
+    EXPECT_EQ(ReadFile(csv).count('\n'), 2);
+    EXPECT_EQ(ReadFile(kJournal), kept);
 }
 #endif
 

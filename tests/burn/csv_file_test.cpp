@@ -7,6 +7,7 @@
 #endif
 
 #include "burn/burn_records.h"
+#include "burn/csv_file.h"
 #include "res/resource.h"
 #include "seeds/base32.h"
 #include "tests/burn/run_tool.h"
@@ -18,32 +19,35 @@ namespace {
 
 const QByteArray kHeader = "upn,serial number,secret key,time interval,manufacturer,model\r\n";
 
-using CsvFile = InWorkingFolder;
+using CsvRecords = InWorkingFolder;
 
-TEST_F(CsvFile, HeaderOnlyForANewFile) {
-    AppendCsvRow("a.csv", "4172021000001", "GEZDGNBVGY3TQOJQ");
-    AppendCsvRow("a.csv", "4172033000002", "MFRGGZDFMZTWQ2LK");
+TEST_F(CsvRecords, HeaderOnlyForANewFile) {
+    EXPECT_TRUE(AppendCsvRow(u"a.csv", "4172021000001", "GEZDGNBVGY3TQOJQ"));
+    EXPECT_TRUE(AppendCsvRow(u"a.csv", "4172033000002", "MFRGGZDFMZTWQ2LK"));
     EXPECT_EQ(ReadFile("a.csv"), kHeader +
                                      "user@example.com,4172021000001,GEZDGNBVGY3TQOJQ,30,Tamrek,"
                                      "Pebble3\r\n"
                                      "user@example.com,4172033000002,MFRGGZDFMZTWQ2LK,30,Tamrek,"
                                      "K711\r\n");
 
-    // An existing file with rows gets none; an empty one gets its header.
+    // An existing file with rows gets none; an empty one gets its header; one whose last row was
+    // torn (a crash, another program) keeps it, and the new row starts on a line of its own.
     WriteFile("old.csv", "earlier\r\n");
     WriteFile("empty.csv", "");
-    AppendCsvRow("old.csv", "1", "AAAA");
-    AppendCsvRow("empty.csv", "1", "AAAA");
+    WriteFile("torn.csv", "earlier\r\nuser@example.com,41720");
+    for (const char16_t* name : {u"old.csv", u"empty.csv", u"torn.csv"})
+        EXPECT_TRUE(AppendCsvRow(name, "1", "AAAA"));
     const QByteArray row = "user@example.com,1,AAAA,30,Tamrek,Tamrek Programmable Token\r\n";
     EXPECT_EQ(ReadFile("old.csv"), "earlier\r\n" + row);
     EXPECT_EQ(ReadFile("empty.csv"), kHeader + row);
+    EXPECT_EQ(ReadFile("torn.csv"), "earlier\r\nuser@example.com,41720\r\n" + row);
 }
 
 #ifndef _WIN32
 // It holds token secrets in clear: a new file is its owner's alone, whatever the umask allows.
-TEST_F(CsvFile, NewFileIsReadableByItsOwnerOnly) {
+TEST_F(CsvRecords, NewFileIsReadableByItsOwnerOnly) {
     const mode_t previous = umask(0);
-    AppendCsvRow("private.csv", "4172021000001", "AAAA");
+    AppendCsvRow(u"private.csv", "4172021000001", "AAAA");
     umask(previous);
     struct stat status {};
     ASSERT_EQ(stat("private.csv", &status), 0);
@@ -51,22 +55,22 @@ TEST_F(CsvFile, NewFileIsReadableByItsOwnerOnly) {
 }
 #endif
 
-TEST_F(CsvFile, WrittenOnlyWhenTheBoxIsTicked) {
-    FakeDialog fake;
-    fake.ui.SetText(IDC_CSV_NAME, "12345.csv");
-    AppendCsvRowIfTicked(fake.dlg, "4172021000001", "AAAA");
-    EXPECT_EQ(ReadFile("12345.csv"), "<missing>");
-
-    fake.ui.SetChecked(IDC_SAVE_CSV, true);
-    AppendCsvRowIfTicked(fake.dlg, "4172021000001", "AAAA");
-    EXPECT_EQ(ReadFile("12345.csv"),
-              kHeader + "user@example.com,4172021000001,AAAA,30,Tamrek,Pebble3\r\n");
+TEST_F(CsvRecords, AnUnopenableFileTakesNoRowAndSaysSo) {
+    EXPECT_FALSE(AppendCsvRow(u"", "1", "AAAA"));
+    EXPECT_FALSE(AppendCsvRow(u"no/such/folder.csv", "1", "AAAA"));
+    EXPECT_TRUE(QDir().entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
-TEST_F(CsvFile, AnUnopenableFileIsSkippedSilently) {
-    AppendCsvRow("", "1", "AAAA");
-    AppendCsvRow("no/such/folder.csv", "1", "AAAA");
-    EXPECT_TRUE(QDir().entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+// A file opened for a burn that then failed is not left behind, empty, by the attempt.
+TEST_F(CsvRecords, AnAbandonedFileIsRemovedOnlyWhenTheAttemptMadeIt) {
+    WriteFile("old.csv", "earlier\r\n");
+    for (const char16_t* name : {u"new.csv", u"old.csv"}) {
+        CsvFile file;
+        ASSERT_TRUE(file.Open(name));
+        file.Abandon();
+    }
+    EXPECT_EQ(ReadFile("new.csv"), "<missing>");
+    EXPECT_EQ(ReadFile("old.csv"), "earlier\r\n");
 }
 
 TEST(ModelForSerial, ByTheFirstSevenCharacters) {
@@ -87,11 +91,10 @@ TEST(ModelForSerial, ByTheFirstSevenCharacters) {
 }
 
 // The secret field must be what Azure MFA and authenticator tools read as the burnt seed.
-TEST_F(CsvFile, SecretIsTheBase32OfTheBurntSeed) {
+TEST_F(CsvRecords, SecretIsTheBase32OfTheBurntSeed) {
     const QByteArray seed = "12345678901234567890";  // the RFC 6238 test seed
     const auto* bytes = reinterpret_cast<const uint8_t*>(seed.constData());
-    AppendCsvRow("s.csv", "4172021000001",
-                 QString::fromStdString(Base32Encode(bytes, seed.size())));
+    AppendCsvRow(u"s.csv", "4172021000001", Base32Encode(bytes, size_t(seed.size())));
 
     const QList<QByteArray> lines = ReadFile("s.csv").split('\n');
     ASSERT_GE(lines.size(), 2);

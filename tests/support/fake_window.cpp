@@ -40,6 +40,12 @@ QStringList Detached(const QStringList& list) {
 }  // namespace
 
 QString FakeWindow::GetText(int id) {
+    std::function<void(int)> hook;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hook = getTextHook_;
+    }
+    if (hook) hook(id);
     std::lock_guard<std::mutex> lock(mutex_);
     return Detached(controls_[id].text);
 }
@@ -247,6 +253,11 @@ void FakeWindow::NextFileDialogAnswer(const QString& path) {
 void FakeWindow::NextDialogScript(DialogScript script) {
     std::lock_guard<std::mutex> lock(mutex_);
     dialogScripts_.push_back(std::move(script));
+}
+
+void FakeWindow::OnGetText(std::function<void(int)> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    getTextHook_ = std::move(hook);
 }
 
 void FakeWindow::OnMessageBox(std::function<void(const QString&)> hook) {

@@ -64,7 +64,8 @@ class ScriptedPcsc : public ReaderAccess {
     int List(QString& text) override {
         ++lists_;
         std::lock_guard<std::mutex> lock(mutex_);
-        if (listResult_ == 0) text += listing_;
+        // A deep copy: the test may replace the listing while the pass still holds its text.
+        if (listResult_ == 0) text += QString(listing_.constData(), listing_.size());
         return listResult_;
     }
     intptr_t Connect(const QString& name) override {

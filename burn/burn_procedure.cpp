@@ -65,19 +65,19 @@ void ChooseSeed(Attempt& attempt, const QString& seedField) {
         }
         // Decoded in memory, never written to disk: the map then holds this token's seed only.
         g_seedSource = kSeedSourceMap;
-        g_seedMap.clear();
+        ClearSeedMap();
         g_seedMap[attempt.serial.toStdU16String()] = TypedSeedHex(typed);
     }
     if (attempt.serial.isEmpty()) {
         attempt.failure = QStringLiteral("No card detected!");
-        return;
-    }
-    if (!IsRecordSafeSerial(attempt.serial)) {
+    } else if (!IsRecordSafeSerial(attempt.serial)) {
         attempt.failure = QStringLiteral("Invalid serial number!");
-        return;
+    } else {
+        attempt.failure =
+            LookUpSeed(attempt.serial, attempt.narrowSerial, attempt.seed, attempt.seedLength);
     }
-    attempt.failure =
-        LookUpSeed(attempt.serial, attempt.narrowSerial, attempt.seed, attempt.seedLength);
+    // The typed seed is in the attempt's buffer now: it stays in the map no longer.
+    if (typed.size() >= kMinTypedSeedLength) ClearSeedMap();
 }
 
 // CardVerify and CardBurnSeed as one pair under the token lock: no other call may come between

@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "keys/hex.h"
 #include "keys/ini_writer.h"
 #include "keys/program_folder.h"
+#include "keys/secure_wipe.h"
 #include "keys/sm4.h"
 #include "res/resource.h"
 
@@ -42,6 +45,19 @@ QString NormaliseKeyText(const QString& text) {
     return normalised;
 }
 
+// The user's configuration folder may not exist yet: made here, it is its owner's alone, as the
+// file in it is. A folder that exists keeps its mode.
+bool MakeKeyFolder(const std::u16string& folder) {
+    std::error_code error;
+    const std::filesystem::path path(folder);
+    if (std::filesystem::is_directory(path, error)) return true;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+    if (!std::filesystem::create_directory(path, error)) return false;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, error);
+    return !error;
+}
+
 }  // namespace
 
 int LoadDefaultCustomerKey() {
@@ -53,20 +69,27 @@ int LoadDefaultCustomerKey() {
     std::u16string clear;
     BytesToHex(kKeyBytes, buffer, clear);
     g_customerKey.Set(QString::fromStdU16String(clear));
+    // The working key is the one copy in clear that stays.
+    SecureWipe(buffer, sizeof buffer);
+    SecureWipe(clear);
     return 1;
 }
 
 int SaveCustomerKey(QString key) {
     if (!IsKeyText(key)) return 0;
     uint8_t buffer[32] = {};
-    HexToBytes(key.toStdU16String(), buffer);
+    std::u16string clear = key.toStdU16String();
+    HexToBytes(clear, buffer);
+    SecureWipe(clear);
     uint32_t room = sizeof buffer;
-    if (Sm4EcbCrypt(0, &room, kKeyBytes, buffer, buffer) != 0) return 0;
+    if (Sm4EcbCrypt(0, &room, kKeyBytes, buffer, buffer) != 0) {
+        SecureWipe(buffer, sizeof buffer);  // still the key in clear
+        return 0;
+    }
     std::u16string enciphered;
     BytesToHex(kKeyBytes, buffer, enciphered);
     const QString folder = IniFileFolder();
-    // The user's configuration folder may not exist yet.
-    if (folder.isEmpty() || !QDir().mkpath(folder)) return 0;
+    if (folder.isEmpty() || !MakeKeyFolder(folder.toStdU16String())) return 0;
     const QString path = QDir(folder).filePath(QStringLiteral("KestruneCfg.ini"));
     const bool written =
         WriteIniValue(path, QStringLiteral("CONFIG"), QStringLiteral("CUSTOMER_KEY"),

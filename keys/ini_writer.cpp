@@ -116,6 +116,12 @@ bool WriteIniValue(const QString& path, const QString& section, const QString& k
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
+    // The file holds the customer key, enciphered under a key that is in the program: it is its
+    // owner's alone, whatever the umask or an earlier file's mode. Set before anything is written.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return false;
+    }
     for (const Line& line : lines) {
         file.write(line.text);
         file.write(line.end);

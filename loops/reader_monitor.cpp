@@ -6,8 +6,13 @@
 
 namespace {
 
-// True when the display changed.
+// True when the display changed. While the token watch loop runs, the token's serial number and
+// clock are its own: it clears them when the reader stops answering. A listing that fails or
+// comes back empty for a moment (pcscd starting again) while a token stays on the reader would
+// otherwise take the serial number from under an armed burn, which then fails with "No card
+// detected!" and is used up.
 bool ClearTokenDisplay(DialogState& state) {
+    if (g_watchState.load() == 1) return false;
     const bool serial = state.m_strSerial.Set(QString());
     const bool time = state.m_strTime.Set(QString());
     return serial || time;

@@ -10,6 +10,7 @@
 
 #include "dialog/lock_serving_window.h"
 #include "keys/hex.h"
+#include "keys/secure_wipe.h"
 #include "res/resource.h"
 #include "seeds/base32.h"
 #include "seeds/library_loader.h"
@@ -71,30 +72,49 @@ void StoreSeedLine(QByteArrayView line, SerialWidener& widener, std::string& see
     const qsizetype blank = line.indexOf(' ');
     if (blank < 0) return;
     seedText.assign(line.data() + blank + 1, size_t(line.size() - blank - 1));  // zero-terminated
+    std::u16string hex = SeedTextToHex(seedText.c_str());
     // Files usually list serials in order: the end is then the place to insert, found at once.
-    g_seedMap.insert_or_assign(g_seedMap.end(), widener.Widen(line.first(blank)),
-                               SeedTextToHex(seedText.c_str()));
+    const auto entry = g_seedMap.try_emplace(g_seedMap.end(), widener.Widen(line.first(blank)));
+    SecureWipe(entry->second);  // an earlier line's seed for the same serial
+    entry->second.swap(hex);
 }
 
-// Hands every line of the file to store, its line end (LF or CR LF) removed; the last line needs
-// none, and keeps a CR without LF. Reads block by block, so a large file costs no more memory
-// than its longest line; a read error ends the file, keeping what was read.
+// What the operator is told of a seed file line that carries an entry: its seed, without blanks
+// or tabs at the end of the line, must be plain base32 of at least one byte. A line of blanks
+// alone names no token and is let be.
+SeedTextVerdict CheckSeedLine(QByteArrayView line) {
+    const qsizetype blank = line.indexOf(' ');
+    if (blank < 0) return SeedTextVerdict::kOk;
+    QByteArrayView seed = line.sliced(blank + 1);
+    while (!seed.isEmpty() && (seed.back() == ' ' || seed.back() == '\t')) seed.chop(1);
+    if (seed.isEmpty() && line.first(blank).trimmed().isEmpty()) return SeedTextVerdict::kOk;
+    return CheckSeedText(std::string_view(seed.data(), size_t(seed.size())));
+}
+
+// Hands every line of the file to store, its line end (LF or CR LF) removed, until store returns
+// false; the last line needs none, and keeps a CR without LF. Reads block by block, so a large
+// file costs no more memory than its longest line; a read error ends the file, keeping what was
+// read. The file's bytes are overwritten once read: they are seeds.
 template <typename Store>
 void ForEachLine(QFile& file, Store store) {
     QByteArray block(64 * 1024, Qt::Uninitialized);
     QByteArray pending;  // the start of a line from an earlier block
-    for (qint64 count; (count = file.read(block.data(), block.size())) > 0;) {
+    bool more = true;
+    for (qint64 count; more && (count = file.read(block.data(), block.size())) > 0;) {
         QByteArrayView data(block.constData(), count);
-        for (qsizetype end; (end = data.indexOf('\n')) >= 0; data = data.sliced(end + 1)) {
+        for (qsizetype end; more && (end = data.indexOf('\n')) >= 0; data = data.sliced(end + 1)) {
             QByteArrayView line = data.first(end);
             if (!pending.isEmpty()) line = pending.append(line);
             if (line.endsWith('\r')) line.chop(1);
-            store(line);
+            more = store(line);
+            SecureWipe(pending.data(), size_t(pending.size()));
             pending.clear();
         }
-        pending.append(data);
+        if (more) pending.append(data);
     }
-    if (!pending.isEmpty()) store(QByteArrayView(pending));
+    if (more && !pending.isEmpty()) store(QByteArrayView(pending));
+    SecureWipe(pending.data(), size_t(pending.size()));
+    SecureWipe(block.data(), size_t(block.size()));
 }
 
 // The window shows the members again, as the data exchange does towards the controls.
@@ -109,6 +129,14 @@ void RefreshBoundFields(Dialog& dlg) {
 // window requests, so the UI thread keeps serving them while it waits for the lock.
 std::unique_lock<std::mutex> LockSeedsServingWindow(WindowOps& ui) {
     return LockServingWindow(g_seedLock, ui);
+}
+
+// "Seed is not valid base32 (line 7)": the operator mends that line and chooses the file again.
+QString SeedFileFaultMessage(const SeedFileFault& fault) {
+    const QString reason = fault.verdict == SeedTextVerdict::kNoBytes
+                               ? QStringLiteral("Seed too short")
+                               : QStringLiteral("Seed is not valid base32");
+    return QStringLiteral("%1 (line %2)").arg(reason).arg(fault.line);
 }
 
 bool IsLibraryExtension(const QString& extension) {
@@ -137,17 +165,39 @@ std::u16string SeedTextToHex(const char* seedText) {
         count = std::clamp(Base32Decode(seedText, buffer), 0, kDecodeBufferSize);
     std::u16string hex;
     BytesToHex(count, buffer, hex);
+    SecureWipe(buffer, sizeof buffer);
     return hex;
 }
 
-bool LoadSeedFile(const QString& path) {
+void ClearSeedMap() {
+    for (auto& entry : g_seedMap) SecureWipe(entry.second);
+    g_seedMap.clear();
+}
+
+bool LoadSeedFile(const QString& path, SeedFileFault* fault) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
 
-    g_seedMap.clear();
+    ClearSeedMap();
+    if (fault) *fault = {};
     SerialWidener widener;
     std::string seedText;
-    ForEachLine(file, [&](QByteArrayView line) { StoreSeedLine(line, widener, seedText); });
+    int lineNumber = 0;
+    ForEachLine(file, [&](QByteArrayView line) {
+        ++lineNumber;
+        if (fault) {
+            const SeedTextVerdict verdict = CheckSeedLine(line);
+            if (verdict != SeedTextVerdict::kOk) {
+                *fault = {lineNumber, verdict};
+                return false;
+            }
+        }
+        StoreSeedLine(line, widener, seedText);
+        return true;
+    });
+    SecureWipe(seedText);
+    // Nothing of a refused file may be burnt: no token is to get a seed cut short.
+    if (fault && fault->line != 0) ClearSeedMap();
     return true;
 }
 
@@ -167,8 +217,12 @@ void OnSelectSeedsFile(Dialog& dlg) {
         if (!ChooseSeedLibrary(dlg, path))
             dlg.ui.MessageBox(QString::fromLatin1(kLibraryLoadFailed));
     } else if (extension == QLatin1String(".TXT")) {
-        auto lock = LockSeedsServingWindow(dlg.ui);
-        g_seedSource = kSeedSourceMap;
-        LoadSeedFile(path);
+        SeedFileFault fault;
+        {
+            auto lock = LockSeedsServingWindow(dlg.ui);
+            g_seedSource = kSeedSourceMap;
+            LoadSeedFile(path, &fault);
+        }
+        if (fault.line != 0) dlg.ui.MessageBox(SeedFileFaultMessage(fault));
     }
 }

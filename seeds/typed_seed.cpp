@@ -1,15 +1,10 @@
 #include "seeds/typed_seed.h"
 
+#include <QByteArray>
+#include <string_view>
+
 #include "seeds/seed_source.h"
-
-namespace {
-
-bool IsBase32Digit(QChar c) {
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-           (c >= QLatin1Char('2') && c <= QLatin1Char('7'));
-}
-
-}  // namespace
+#include "seeds/seed_text_check.h"
 
 QString NormaliseTypedSeed(const QString& field) {
     QString text;
@@ -30,14 +25,18 @@ std::u16string TypedSeedHex(const QString& normalised) {
 
 TypedSeedVerdict CheckTypedSeed(const QString& normalised) {
     if (normalised.size() < kMinTypedSeedLength) return TypedSeedVerdict::kTooShort;
-    for (QChar c : normalised)
-        if (!IsBase32Digit(c)) return TypedSeedVerdict::kNotBase32;
+    // Anything beyond Latin-1 becomes "?", which lies outside the alphabet as well.
+    const QByteArray text = normalised.toLatin1();
+    const SeedTextVerdict verdict = CheckSeedText(std::string_view(text.constData(), text.size()));
+    if (verdict == SeedTextVerdict::kNotBase32) return TypedSeedVerdict::kNotBase32;
     // 154 characters carry 96 bytes: a longer text is a longer secret, even where the decoder
     // would drop its zero bytes at the end; a shorter one may still carry bits beyond them.
     constexpr qsizetype kLongestText = (kMaxSeedBytes * 8 + 4) / 5;
     if (normalised.size() > kLongestText ||
         int(TypedSeedHex(normalised).size() / 2) > kMaxSeedBytes)
         return TypedSeedVerdict::kTooLong;
+    // Sixteen "A"s are sixteen characters but not one byte of seed.
+    if (verdict == SeedTextVerdict::kNoBytes) return TypedSeedVerdict::kTooShort;
     return TypedSeedVerdict::kOk;
 }
 

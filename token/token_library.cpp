@@ -1,8 +1,8 @@
 #include "token/token_library.h"
 
+#include "keys/secure_wipe.h"
 #include "token/ansi_text.h"
 
-TokenApi g_tokenApi = {};
 std::mutex g_tokenLock;
 
 QByteArray ToAnsi(const QString& text) {
@@ -29,6 +29,22 @@ namespace {
 const char* Ansi(const QByteArray& text) {
     return text.isNull() ? nullptr : text.constData();
 }
+
+// The customer key as the library takes it, overwritten once the call is done, whatever its
+// result.
+class KeyText {
+  public:
+    explicit KeyText(const QString& key) : text_(ToAnsi(key)) {}
+    ~KeyText() {
+        if (!text_.isNull()) SecureWipe(text_.data(), size_t(text_.size()));
+    }
+    KeyText(const KeyText&) = delete;
+    KeyText& operator=(const KeyText&) = delete;
+    const char* get() const { return Ansi(text_); }
+
+  private:
+    QByteArray text_;
+};
 }  // namespace
 
 int CallCardReadSnAndTime(const QString& reader, char* serial, int* serialLen, char* time,
@@ -44,31 +60,31 @@ int CallCardVerify(const QString& reader, const QString& key) {
     PFN_CardVerify call = g_tokenApi.CardVerify;  // read once: never call what was not resolved
     if (!call) return -1;
     QByteArray name = ToAnsi(reader);
-    QByteArray keyText = ToAnsi(key);
-    return call(Ansi(name), Ansi(keyText));
+    const KeyText keyText(key);
+    return call(Ansi(name), keyText.get());
 }
 
 int CallCardSetTime(const QString& reader, const QString& key, const QString& utcTime) {
     PFN_CardSetTime call = g_tokenApi.CardSetTime;  // read once: never call what was not resolved
     if (!call) return -1;
     QByteArray name = ToAnsi(reader);
-    QByteArray keyText = ToAnsi(key);
+    const KeyText keyText(key);
     QByteArray timeText = ToAnsi(utcTime);
-    return call(Ansi(name), Ansi(keyText), Ansi(timeText));
+    return call(Ansi(name), keyText.get(), Ansi(timeText));
 }
 
 int CallCardBurnSeed(const QString& reader, const QString& key, unsigned char* seed, int seedLen) {
     PFN_CardBurnSeed call = g_tokenApi.CardBurnSeed;  // read once: never call what was not resolved
     if (!call) return -1;
     QByteArray name = ToAnsi(reader);
-    QByteArray keyText = ToAnsi(key);
-    return call(Ansi(name), Ansi(keyText), seed, seedLen);
+    const KeyText keyText(key);
+    return call(Ansi(name), keyText.get(), seed, seedLen);
 }
 
 int CallCardSeal(const QString& reader, const QString& key) {
     PFN_CardSeal call = g_tokenApi.CardSeal;  // read once: never call what was not resolved
     if (!call) return -1;
     QByteArray name = ToAnsi(reader);
-    QByteArray keyText = ToAnsi(key);
-    return call(Ansi(name), Ansi(keyText));
+    const KeyText keyText(key);
+    return call(Ansi(name), keyText.get());
 }

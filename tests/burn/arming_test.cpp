@@ -58,7 +58,7 @@ TEST_P(Arming, PressArmsStopsOrRefuses) {
 
 const QString k16 = "GEZDGNBVGY3TQOJQ";
 const QString k154 = QString(153, 'A') + "Q";  // 96 bytes
-const QString k155 = QString(154, 'A') + "Q";
+const QString k160 = QString(159, 'A') + "Q";  // 100 bytes
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Arming,
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Seed too short"},
         ArmCase{"EmptyIsTooShort", false, "", "", "Seed too short"},
         ArmCase{"LowerCaseAndPaddingAreNormalised", false,
-                "gezdgnbv gy3tqojq mfrg====", "GEZDGNBVGY3TQOJQMFRG", ""},
+                "gezdgnbv gy3tqojq mfrgg===", "GEZDGNBVGY3TQOJQMFRGG", ""},
         ArmCase{"PaddingDoesNotCount", false, "GEZDGNBVGY3TQO==", "GEZDGNBVGY3TQO",
                 "Seed too short"},
         ArmCase{"DigitOutsideTheAlphabet", false, "GEZDGNBVGY3TQOJ1", "GEZDGNBVGY3TQOJ1",
@@ -81,7 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         ArmCase{"NonAsciiLetter", false, QString::fromUtf8("GEZDGNBVGY3TQOJÉ"),
                 QString::fromUtf8("GEZDGNBVGY3TQOJÉ"), "Seed is not valid base32"},
         ArmCase{"NinetySixBytesArm", false, k154, k154, ""},
-        ArmCase{"MoreThanNinetySixBytes", false, k155, k155, "Seed too long"},
+        ArmCase{"MoreThanNinetySixBytes", false, k160, k160, "Seed too long"},
+        // 130 bits are 16 bytes; the last "Z" sets one of the two left over, which would decode
+        // to a seventeenth byte.
+        ArmCase{"BitsBeyondTheLastByte", false, "GEZDGNBVGY3TQOJQGEZDGNBVGZ",
+                "GEZDGNBVGY3TQOJQGEZDGNBVGZ", "Seed is not valid base32"},
+        ArmCase{"NoByteAtAll", false, "AAAAAAAA AAAAAAAA", "AAAAAAAAAAAAAAAA", "Seed too short"},
         ArmCase{"StopDisarms", true, k16, k16, ""},
         ArmCase{"StopWithAnEmptyFieldDisarms", true, "", "", ""},
         ArmCase{"StopWithAnInvalidFieldDisarms", true, "not base32!", "NOTBASE32!", ""}));

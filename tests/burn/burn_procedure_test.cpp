@@ -225,11 +225,11 @@ INSTANTIATE_TEST_SUITE_P(
                         g_pfnGetSeed = nullptr;
                     },
                     kNoSeed, 0, 0, kSerial, kSerial.toUtf8()},
-        FailureCase{"TypedSeedOfZeroBytesOnly", "AAAAAAAAAAAAAAAA", nullptr, kNoSeed, 0, 0, kSerial,
-                    kSerial.toUtf8()},
+        FailureCase{"TypedSeedOfZeroBytesOnly", "AAAAAAAAAAAAAAAA", nullptr, "Seed too short", 0, 0,
+                    kSerial, kSerial.toUtf8()},
         FailureCase{"FieldEditedToAnInvalidSeed", "GEZDGNBVGY3TQOJ1", nullptr,
                     "Seed is not valid base32", 0, 0, kSerial, kSerial.toUtf8()},
-        FailureCase{"FieldEditedToATooLongSeed", QString(154, 'A') + "Q", nullptr, "Seed too long",
+        FailureCase{"FieldEditedToATooLongSeed", QString(159, 'A') + "Q", nullptr, "Seed too long",
                     0, 0, kSerial, kSerial.toUtf8()},
         FailureCase{"SerialBreakingTheRecords", kSeed16,
                     [](BurnProcedure& t) { t.f.state.m_strSerial.Set("4172\r\n0,1"); },
@@ -256,9 +256,9 @@ TEST_F(BurnProcedure, TypedSeedIsDecodedInMemoryAndBurnt) {
     EXPECT_FALSE(TokenLockHeld());
     {
         std::lock_guard<std::mutex> lock(g_seedLock);
+        // The typed seed went to the token and stays nowhere in memory.
         EXPECT_EQ(g_seedSource.load(), kSeedSourceMap);
-        EXPECT_EQ(g_seedMap,
-                  (std::map<std::u16string, std::u16string>{{kSerial16, u"31323334353637383930"}}));
+        EXPECT_TRUE(g_seedMap.empty());
     }
     EXPECT_EQ(f.state.m_bBurning.load(), 0);
     EXPECT_EQ(g_burnPending.load(), 0);

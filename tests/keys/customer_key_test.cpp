@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #ifdef __linux__
 #include <sched.h>
 #include <sys/mount.h>
@@ -165,6 +168,26 @@ TEST_F(CustomerKey, SaveRefusesWhatIsNotAKey) {
     EXPECT_EQ(Ini(), IniFor(kOtherKey));
 }
 
+#ifndef _WIN32
+mode_t ModeOf(const QString& path) {
+    struct stat info {};
+    return stat(path.toLocal8Bit().constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+// The file holds the enciphered key, and the key that enciphers it is in the program: it is its
+// owner's alone, whether new or left readable by an earlier run.
+TEST_F(CustomerKey, KeyFileIsReadableByItsOwnerOnly) {
+    const mode_t oldMask = umask(022);
+    RunKeyDialog({kOtherKey});
+    EXPECT_EQ(ModeOf(IniPath()), mode_t(0600));
+    ASSERT_EQ(chmod(IniPath().toLocal8Bit().constData(), 0644), 0);
+    RunKeyDialog({kDefaultKey});
+    EXPECT_EQ(ModeOf(IniPath()), mode_t(0600));
+    EXPECT_EQ(Ini(), IniFor(kDefaultKey));
+    umask(oldMask);
+}
+#endif
+
 #ifdef __linux__
 // Root writes into any folder, but not through a read-only mount: the folder bound read-only onto
 // itself, in a mount namespace of the test's own. False when the system does not allow it.
@@ -195,11 +218,16 @@ TEST_F(CustomerKey, WhereTheProgramFolderIsReadOnlyTheFileGoesToTheUserConfigFol
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     QCoreApplication::setApplicationName("TamrekOndrel");
 
+    const mode_t oldMask = umask(022);
     RunKeyDialog({kOtherKey});
+    umask(oldMask);
 
     QFile ini(home.filePath("TamrekOndrel/KestruneCfg.ini"));
     EXPECT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_EQ(ini.readAll(), IniFor(kOtherKey));
+    // The folder made for it is the owner's alone too.
+    EXPECT_EQ(ModeOf(home.filePath("TamrekOndrel")), mode_t(0700));
+    EXPECT_EQ(ModeOf(ini.fileName()), mode_t(0600));
     EXPECT_FALSE(QFile::exists(IniPath()));
     EXPECT_EQ(g_customerKey.Get(), kOtherKey);
 

@@ -178,4 +178,24 @@ TEST(ReaderMonitor, PostsARefreshOnlyWhenABoundTextChanged) {
     }
 }
 
+// While the token watch loop runs, the token's display is its own: a listing that fails or comes
+// back empty for a moment leaves the serial number under an armed burn, which the watch pass
+// would otherwise find gone and fail with "No card detected!".
+TEST(ReaderMonitor, LeavesTheTokenDisplayToARunningWatchLoop) {
+    ScriptedPcsc readers;
+    FakeDialog d;
+    g_watchState = 1;
+    for (int listResult : {-1, 0}) {
+        SCOPED_TRACE(listResult);
+        d.state.m_strSerial.Set("SERIAL");
+        d.state.m_strTime.Set("TIME");
+        readers.SetListing(listResult, "");
+        ReaderMonitorThread(d.dlg);
+        EXPECT_EQ(d.state.m_strSerial.Get(), "SERIAL");
+        EXPECT_EQ(d.state.m_strTime.Get(), "TIME");
+        EXPECT_TRUE(d.ui.control(IDC_READERS).combo.isEmpty());
+    }
+    g_watchState = 0;
+}
+
 }  // namespace

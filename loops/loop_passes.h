@@ -6,7 +6,13 @@
 
 #include "dialog/dialog_state.h"
 
+class LoopThread;
+
 inline constexpr std::chrono::milliseconds kPassPause{50};
+// A wait for news between passes ends after this even without any, and the loop looks again: a
+// reader plugged in just as the monitor began to wait, on a stack that reports only changes
+// during a wait, costs at most this. Each such end costs the loop a few wake-ups.
+inline constexpr std::chrono::milliseconds kLongestWait{60000};
 inline const QString kEndMarker = QStringLiteral("[E]");
 inline const QString kSelectReaderStatus = QStringLiteral("Please select a card reader.");
 inline const QString kSelectReaderMessage = QStringLiteral("Please select a card reader!");
@@ -14,3 +20,8 @@ inline const QString kConnectDoneMessage = QStringLiteral("Successful operation!
 
 // One pass of the token watch loop; false when it found the stop request and ended the loop.
 bool TokenWatchPass(Dialog& dlg);
+
+// Between passes: wait for news of what the last pass saw, or keep the 50 ms pace where only a
+// new look can tell (a failed read, a reader that reports nothing). False when the loop is to end.
+bool ReaderMonitorIdle(LoopThread& loop);
+bool TokenWatchIdle(Dialog& dlg, LoopThread& loop);

@@ -5,6 +5,7 @@
 
 #include "burn/burn_procedure.h"
 #include "loops/loop_passes.h"
+#include "loops/loop_thread.h"
 #include "loops/loops.h"
 #include "token/reader_access.h"
 #include "token/token_library.h"
@@ -16,6 +17,11 @@ namespace {
 constexpr int kSerialAreaSize = 32;
 constexpr int kClockAreaSize = 64;
 constexpr intptr_t kNoConnection = -1;
+
+// What the last pass saw, for the wait that follows it. Only the token watch thread touches
+// them, and Connect starts a new one only after the old one was joined.
+QString g_watchedReader;
+bool g_tokenSeen = false;
 
 // The area as zero-terminated text; a library that fills it to the brim is not read beyond it.
 QString AreaText(const char* area, size_t size) {
@@ -61,7 +67,9 @@ bool TokenWatchPass(Dialog& dlg) {
     // or the burn of this pass to another reader's token.
     const QString reader = g_readerName.Get();
     Readers().Release();
-    if (Readers().Connect(reader) == kNoConnection) {
+    g_watchedReader = reader;
+    g_tokenSeen = Readers().Connect(reader) != kNoConnection;
+    if (!g_tokenSeen) {
         // No token: the next one laid on is read at once and may be burnt once.
         g_readPending.store(1);
         g_burnPending.store(1);
@@ -82,6 +90,17 @@ bool TokenWatchPass(Dialog& dlg) {
     }
     Readers().Release();
     return true;
+}
+
+bool TokenWatchIdle(Dialog& dlg, LoopThread& loop) {
+    // A read that failed is tried again at the pace of a plain loop while the token stays.
+    if (g_tokenSeen && (g_readPending.load() == 1 || dlg.state.m_strSerial.IsEmpty()))
+        return loop.Pause(kPassPause);
+    // Until the token is laid on or lifted, the reader goes, or a command wakes the loop (an
+    // armed burn, Connect, the close). A reader that reports nothing is looked at again and again.
+    if (Readers().WaitForReader(g_watchedReader, g_tokenSeen, kLongestWait) == ReaderWait::Failed)
+        return loop.Pause(kPassPause);
+    return !loop.StopRequested();
 }
 
 int TokenWatchThread(Dialog& dlg) {

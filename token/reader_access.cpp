@@ -1,5 +1,7 @@
 #include "token/reader_access.h"
 
+#include <QStringList>
+
 #include <vector>
 
 namespace {
@@ -42,6 +44,25 @@ class RealReaderAccess : public ReaderAccess {
     int List(QString& text) override { return ListReaders(text); }
     intptr_t Connect(const QString& name) override { return ConnectReader(name); }
     void Release() override { ReleaseReader(); }
+
+    ReaderWait WaitForReaderSet(const QString& listing,
+                                std::chrono::milliseconds timeout) override {
+        std::vector<ReaderName> known;
+        for (const QString& name : listing.split(QStringLiteral("[E]"), Qt::SkipEmptyParts))
+            known.push_back(ToReaderName(name));
+        return monitorEvents_.WaitForReaderSet(known, timeout);
+    }
+    ReaderWait WaitForReader(const QString& name, bool tokenSeen,
+                             std::chrono::milliseconds timeout) override {
+        return watchEvents_.WaitForReader(ToReaderName(name), tokenSeen, timeout);
+    }
+    void WakeMonitor() override { monitorEvents_.Wake(); }
+    void WakeWatch() override { watchEvents_.Wake(); }
+
+  private:
+    // One per loop: each has one waiting thread, and a wake reaches only its own loop.
+    ReaderEvents monitorEvents_;
+    ReaderEvents watchEvents_;
 };
 RealReaderAccess g_realAccess;
 std::atomic<ReaderAccess*> g_access{&g_realAccess};

@@ -13,9 +13,13 @@ inline constexpr int IDS_ABOUTBOX = 101;
 inline constexpr int IDM_ABOUTBOX = 16;
 inline constexpr int ID_ABOUT_ONDREL = 32771;
 
-// Standard dialog commands.
+// Standard dialog commands (<windows.h> defines them alike).
+#ifndef IDOK
 inline constexpr int IDOK = 1;
+#endif
+#ifndef IDCANCEL
 inline constexpr int IDCANCEL = 2;
+#endif
 
 // Controls of the main window.
 inline constexpr int IDC_SELECT_SEEDS_FILE = 1000;

@@ -105,8 +105,8 @@ bool ReaderMonitorIdle(LoopThread& loop) {
     // reports only changes during a wait would not report those that came during the pass: list
     // again at the pace until two listings agree, then wait.
     if (g_listingMoved) return loop.Pause(kPassPause);
-    const ReaderWait wait =
-        Readers().WaitForReaderSet(g_lastListingFailed ? std::u16string() : g_lastListing, kLongestWait);
+    const ReaderWait wait = Readers().WaitForReaderSet(
+        g_lastListingFailed ? std::u16string() : g_lastListing, kLongestWait);
     // No service (the readers are listed again at the old pace until it is back), or no waiting.
     if (wait == ReaderWait::Failed) return loop.Pause(kPassPause);
     g_waitReportedChange = wait == ReaderWait::Changed;

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::set<std::u16string> serials;
     for (const std::string& line : LineTexts(file)) {
         const size_t blank = line.find(' ');
-        if (blank != std::string::npos) serials.insert(Widened(std::string_view(line).substr(0, blank)));
+        if (blank != std::string::npos)
+            serials.insert(Widened(std::string_view(line).substr(0, blank)));
     }
     FUZZ_CHECK(g_seedMap.size() == serials.size());
     for (const auto& [serial, seed] : g_seedMap) {

@@ -243,14 +243,17 @@ bool IsFile(const std::u16string& name) {
     return std::filesystem::is_regular_file(PathFromText(name));
 }
 
-#ifndef _WIN32
-// Whether anyone but the owner may read or write the file.
-bool OthersMayTouch(const std::u16string& name) {
+// Whether anyone but the owner may read or write the file. On Windows the folder's access list
+// decides, which the program leaves as it is.
+bool OthersMayTouch([[maybe_unused]] const std::u16string& name) {
+#ifdef _WIN32
+    return false;
+#else
     struct stat info {};
     return stat(Utf16ToUtf8(name).c_str(), &info) != 0 ||
            (info.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0;
-}
 #endif
+}
 
 struct FailureCase {
     const char* name;

@@ -7,7 +7,9 @@
 #include <mutex>
 #include <string>
 
+#include "burn/burn_journal.h"
 #include "burn/burn_records.h"
+#include "burn/csv_file.h"
 #include "burn/seed_lookup.h"
 #include "burn/serial_check.h"
 #include "burn/token_messages.h"
@@ -27,6 +29,7 @@ std::atomic<int32_t> g_failCount{0};
 namespace {
 
 constexpr int kSerialBufferSize = 32;
+constexpr int kClockBufferSize = 64;
 
 // The working data of one attempt.
 struct Attempt {
@@ -67,27 +70,94 @@ void ChooseSeed(Attempt& attempt, const std::u16string& seedField) {
         }
         // Decoded in memory, never written to disk: the map then holds this token's seed only.
         g_seedSource = kSeedSourceMap;
-        g_seedMap.clear();
+        ClearSeedMap();
         g_seedMap[attempt.serial] = TypedSeedHex(typed);
     }
     if (attempt.serial.empty()) {
         attempt.failure = u"No card detected!";
-        return;
-    }
-    if (!IsRecordSafeSerial(attempt.serial)) {
+    } else if (!IsRecordSafeSerial(attempt.serial)) {
         attempt.failure = u"Invalid serial number!";
+    } else {
+        attempt.failure =
+            LookUpSeed(attempt.serial, attempt.narrowSerial, attempt.seed, attempt.seedLength);
+    }
+    // The typed seed is in the attempt's buffer now: it stays in the map no longer.
+    if (typed.size() >= size_t(kMinTypedSeedLength)) ClearSeedMap();
+}
+
+// Where the CSV row goes when the CSV is asked for: the file, opened before the token is
+// touched, and the journal entry that holds the row's data until the row is on disk.
+struct Records {
+    bool csvAsked = false;
+    CsvFile csv;
+    JournalEntry journal;
+    std::string row;
+
+    ~Records() { WipeText(row); }
+};
+
+// With the CSV asked for, the token is burnt only when its secret can go to disk: the CSV file
+// opens for appending, and the journal entry is written and synced.
+void PrepareRecords(Dialog& dlg, const Attempt& attempt, Records& records,
+                    std::u16string& failure) {
+    std::u16string csvName;
+    records.csvAsked = CsvAsked(dlg, csvName);
+    if (!records.csvAsked) return;
+    if (!records.csv.Open(csvName)) {
+        failure = kCsvOpenFailedMessage;
         return;
     }
-    attempt.failure =
-        LookUpSeed(attempt.serial, attempt.narrowSerial, attempt.seed, attempt.seedLength);
+    std::string secret = Base32Encode(attempt.seed, size_t(attempt.seedLength));
+    const std::string serial = ToAnsi(attempt.serial);
+    records.row = CsvRow(serial, secret);
+    const std::string stamp = LogTimeStamp(attempt.time);
+    const std::string narrowCsvName = ToAnsi(csvName);
+    std::string entry;
+    entry.reserve(stamp.size() + serial.size() + secret.size() + narrowCsvName.size() + 4);
+    entry.append(stamp).append(serial).append(" ").append(secret).append(" ");
+    entry.append(narrowCsvName).append("\r\n");
+    WipeText(secret);
+    bool unsettledBefore = false;
+    const bool journalled = records.journal.Write(entry, unsettledBefore);
+    WipeText(entry);
+    if (unsettledBefore) dlg.ui.MessageBox(kUnsettledBurnsMessage);
+    if (!journalled) {
+        records.csv.Abandon();
+        failure = kJournalFailedMessage;
+    }
+}
+
+// The token's serial number as it answers now; empty when the read fails.
+int ReadSerialNow(const std::u16string& reader, std::u16string& serial) {
+    char area[kSerialBufferSize] = {};
+    char clock[kClockBufferSize] = {};
+    int serialLength = kSerialBufferSize;
+    int clockLength = kClockBufferSize;
+    const int result = CallCardReadSnAndTime(reader, area, &serialLength, clock, &clockLength);
+    // The library may fill the whole area without a terminating zero.
+    const std::string narrow(area, strnlen(area, sizeof area));
+    serial = result == 0 ? FromAnsi(narrow.c_str()) : std::u16string();
+    return result;
 }
 
 // CardVerify and CardBurnSeed as one pair under the token lock: no other call may come between
-// them, since the token ends its session at the next challenge.
-void WriteSeed(Attempt& attempt) {
-    const std::u16string reader = g_readerName.Get();
+// them, since the token ends its session at the next challenge. Just before them, under the same
+// lock, the serial number is read again: a token swapped or stacked since the read would take a
+// seed recorded under another token's serial number.
+void WriteSeed(Attempt& attempt, const std::u16string& reader) {
     const std::u16string key = g_customerKey.Get();
     std::lock_guard<std::mutex> token(g_tokenLock);
+    std::u16string serialNow;
+    attempt.result = ReadSerialNow(reader, serialNow);
+    if (attempt.result != 0) {
+        attempt.failure = kCardVerifyFailed;  // no token answers
+        return;
+    }
+    if (serialNow != attempt.serial) {
+        attempt.result = -1;
+        attempt.failure = kTokenChangedMessage;
+        return;
+    }
     attempt.result = CallCardVerify(reader, key);
     if (attempt.result != 0) {
         attempt.failure = kCardVerifyFailed;
@@ -99,38 +169,52 @@ void WriteSeed(Attempt& attempt) {
 
 // Every attempt disarms, is counted and leaves a list row and a log line; a success also the CSV
 // row and, when asked, a new random seed.
-void RecordAttempt(Dialog& dlg, const Attempt& attempt) {
+void RecordAttempt(Dialog& dlg, const Attempt& attempt, Records& records) {
     const bool success = attempt.Succeeded();
     WriteLogStart(LogTimeStamp(attempt.time), attempt.narrowSerial);
-    dlg.state.m_bBurning.store(0);
-    dlg.ui.SetText(IDC_BURN_SEED, kBurnButtonIdle);
+    // One request: a press of the button cannot come between the flag and the text.
+    dlg.ui.RunOnUiThread([&dlg] {
+        dlg.state.m_bBurning.store(0);
+        dlg.ui.SetText(IDC_BURN_SEED, kBurnButtonIdle);
+    });
     ++g_totalCount;
     AddLogRow(dlg, PrintableSerial(attempt.serial), success);
+    bool rowLost = false;
     if (success) {
-        const std::string secret = Base32Encode(attempt.seed, size_t(attempt.seedLength));
-        AppendCsvRowIfTicked(dlg, attempt.serial, Latin1ToUtf16(secret));
-        if (dlg.ui.IsChecked(IDC_RANDOM_AFTER_BURN)) OnRandomSeed(dlg);
+        if (records.csvAsked) {
+            rowLost = !records.csv.AppendRow(records.row);
+            // A row that did not reach the file leaves its entry in the journal.
+            if (!rowLost) records.journal.Settle();
+        }
         ++g_successCount;
+        // The seed in the field is the only other copy of a lost row's secret: it stays.
+        if (!rowLost && dlg.ui.IsChecked(IDC_RANDOM_AFTER_BURN)) OnRandomSeed(dlg);
     } else {
+        records.journal.Settle();
+        records.csv.Abandon();
         ++g_failCount;
     }
     WriteLogEnd(success);
     dlg.ui.SetInt(IDC_TOTAL, g_totalCount.load());
     dlg.ui.SetInt(IDC_SUCCESS, g_successCount.load());
     dlg.ui.SetInt(IDC_FAIL, g_failCount.load());
+    // Told once the success is on screen; no lock is held here.
+    if (rowLost) dlg.ui.MessageBox(kCsvRowLostMessage);
     g_burnPending.store(0);
 }
 
 }  // namespace
 
-void BurnCurrentToken(Dialog& dlg) {
+void BurnCurrentToken(Dialog& dlg, const std::u16string& reader) {
     Attempt attempt;
     const std::u16string seedField = dlg.ui.GetText(IDC_SEED);
     attempt.serial = dlg.state.m_strSerial.Get();
     FillNarrowSerial(attempt);
     ChooseSeed(attempt, seedField);
-    if (attempt.failure.empty()) WriteSeed(attempt);
+    Records records;
+    if (attempt.failure.empty()) PrepareRecords(dlg, attempt, records, attempt.failure);
+    if (attempt.failure.empty()) WriteSeed(attempt, reader);
     // Shown before the records, after every lock is given back: the loop waits for the operator.
     if (!attempt.failure.empty()) dlg.ui.MessageBox(attempt.failure);
-    RecordAttempt(dlg, attempt);
+    RecordAttempt(dlg, attempt, records);
 }

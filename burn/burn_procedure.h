@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "dialog/dialog_state.h"
 
@@ -19,5 +20,9 @@ inline constexpr int kBurnButtonPauseMs = 500;
 // Button 1015: arms one burn, or disarms an armed one.
 void OnBurnSeed(Dialog& dlg);
 // Burns the token on the reader and records the attempt; run by the token watch loop on its
-// thread. On return the burn is disarmed and g_burnPending is 0.
-void BurnCurrentToken(Dialog& dlg);
+// thread, with the reader name that its pass connected to and read from. On return the burn is
+// disarmed and g_burnPending is 0.
+void BurnCurrentToken(Dialog& dlg, const std::u16string& reader);
+
+// The token that answers just before the burn is not the one whose serial number was read.
+inline constexpr char16_t kTokenChangedMessage[] = u"Token changed on the reader!";

@@ -10,18 +10,14 @@
 void OpenLogFile(Dialog& dlg);
 // Closes the log file at shut-down.
 void CloseLogFile();
-// The two halves of a log line: time stamp and serial; then outcome, CR LF and a flush.
+// The two halves of a log line: time stamp and serial; then outcome and CR LF. The line goes to
+// disk whole, synced, with the second half; a line that cannot be written stops the log.
 void WriteLogStart(const std::string& timeStamp, const std::string& serial);
 void WriteLogEnd(bool success);
 // The log line's time stamp for an attempt: its local time as "YYYY-MM-DD hh:mm:ss ".
 std::string LogTimeStamp(std::time_t attemptTime);
 // Inserts a row at the top of the log list.
 void AddLogRow(Dialog& dlg, const std::u16string& serial, bool success);
-// Appends one row (and the header to a new file) to the CSV file.
-void AppendCsvRow(const std::u16string& fileName, const std::u16string& serial,
-                  const std::u16string& base32Secret);
-// AppendCsvRow to the file named in the CSV name edit, when the CSV check box is ticked.
-void AppendCsvRowIfTicked(Dialog& dlg, const std::u16string& serial,
-                          const std::u16string& base32Secret);
+// The CSV file: burn/csv_file.h; the journal of burns not yet in it: burn/burn_journal.h.
 // Model label for a serial number.
 std::string ModelForSerial(const std::string& serial);

@@ -1,74 +1,70 @@
 // The CSV file for bulk import of hardware tokens into Azure MFA: one row per successful burn.
-#include <string>
-#include <string_view>
+#include "burn/csv_file.h"
 
 #include "burn/burn_records.h"
-#include "dialog/text.h"
 #include "res/resource.h"
-#include "token/token_library.h"
-
-#ifdef _WIN32
-#include <fstream>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
 
 namespace {
 
 // Azure MFA's import takes this header row and a base32 secret in the third field.
-constexpr std::string_view kHeader =
-    "upn,serial number,secret key,time interval,manufacturer,model";
+const char kHeader[] = "upn,serial number,secret key,time interval,manufacturer,model\r\n";
 // The operator replaces the placeholder user before the import.
-constexpr std::string_view kPlaceholderUser = "user@example.com";
-constexpr std::string_view kLineEnd = "\r\n";
-
-// Appends row to the file, after the header when the file is new or empty.
-void AppendToFile(const std::u16string& fileName, const std::string& row) {
-    std::string bytes;
-#ifdef _WIN32
-    std::ofstream file(PathFromText(fileName), std::ios::out | std::ios::app | std::ios::binary);
-    if (!file.is_open()) return;
-    file.seekp(0, std::ios::end);
-    if (file.tellp() == std::streampos(0)) bytes.append(kHeader).append(kLineEnd);
-    bytes += row;
-    file.write(bytes.data(), std::streamsize(bytes.size()));
-#else
-    // It holds token secrets in clear: a new file is its owner's alone.
-    const int fd = open(PathFromText(fileName).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                        S_IRUSR | S_IWUSR);
-    if (fd < 0) return;
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && info.st_size == 0) bytes.append(kHeader).append(kLineEnd);
-    bytes += row;
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) break;
-        done += size_t(count);
-    }
-    close(fd);
-#endif
-}
+const char kPlaceholderUser[] = "user@example.com";
 
 }  // namespace
 
-void AppendCsvRow(const std::u16string& fileName, const std::u16string& serial,
-                  const std::u16string& base32Secret) {
-    if (fileName.empty()) return;
-    const std::string narrowSerial = ToAnsi(serial);
+std::string CsvRow(const std::string& serial, const std::string& base32Secret) {
+    const std::string model = ModelForSerial(serial);
+    // Room for the whole row at once: no grown buffer leaves a copy of the secret behind.
     std::string row;
-    row.append(kPlaceholderUser).append(",").append(narrowSerial).append(",");
-    row.append(ToAnsi(base32Secret)).append(",30,Tamrek,").append(ModelForSerial(narrowSerial));
-    row.append(kLineEnd);
-    AppendToFile(fileName, row);
+    row.reserve(sizeof kPlaceholderUser + serial.size() + base32Secret.size() + model.size() + 16);
+    row.append(kPlaceholderUser).append(",").append(serial).append(",").append(base32Secret);
+    row.append(",30,Tamrek,").append(model).append("\r\n");
+    return row;
 }
 
-void AppendCsvRowIfTicked(Dialog& dlg, const std::u16string& serial,
-                          const std::u16string& base32Secret) {
-    if (!dlg.ui.IsChecked(IDC_SAVE_CSV)) return;
-    AppendCsvRow(dlg.ui.GetText(IDC_CSV_NAME), serial, base32Secret);
+bool CsvFile::Open(const std::u16string& name) {
+    name_ = name;
+    // It holds token secrets in clear: a new file is its owner's alone.
+    return file_.Open(name, true);
+}
+
+bool CsvFile::AppendRow(const std::string& row) {
+    // A new file, or one left empty, needs the header before its first row; they go as one.
+    const int64_t size = file_.Size();
+    std::string record;
+    record.reserve(sizeof kHeader + row.size());
+    if (size == 0) record.append(kHeader);
+    record.append(row);
+    const bool written = size >= 0 && file_.Append(record);
+    WipeText(record);
+    file_.Close();
+    return written;
+}
+
+void CsvFile::Abandon() {
+    if (!file_.IsOpen()) return;
+    const bool leftEmpty = file_.Created() && file_.Size() == 0;
+    file_.Close();
+    // An attempt that wrote no row leaves no file behind that it made.
+    if (leftEmpty) RemoveRecordFile(name_);
+}
+
+bool AppendCsvRow(const std::u16string& fileName, const std::string& serial,
+                  const std::string& base32Secret) {
+    CsvFile file;
+    if (!file.Open(fileName)) return false;
+    std::string row = CsvRow(serial, base32Secret);
+    const bool written = file.AppendRow(row);
+    WipeText(row);
+    return written;
+}
+
+bool CsvAsked(Dialog& dlg, std::u16string& fileName) {
+    bool ticked = false;
+    dlg.ui.RunOnUiThread([&] {
+        ticked = dlg.ui.IsChecked(IDC_SAVE_CSV);
+        if (ticked) fileName = dlg.ui.GetText(IDC_CSV_NAME);
+    });
+    return ticked;
 }

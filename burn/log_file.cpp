@@ -1,21 +1,26 @@
 // The log file: one line per burn attempt, appended across runs, CR LF on every platform.
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 
 #include "burn/burn_records.h"
+#include "burn/record_file.h"
 
 namespace {
 
-const char kLogFileName[] = "TamrekOndrelLog.txt";
+const char16_t kLogFileName[] = u"TamrekOndrelLog.txt";
 
 // Written by the burn on the watch thread, opened and closed on the UI thread: the lock keeps
 // a close at shut-down from meeting a line being written.
 std::mutex g_logMutex;
-std::ofstream g_logFile;
+RecordFile g_logFile;
+// Set by a line that could not be written: the log stops there for the rest of the run.
+bool g_logFailed = false;
+// The first half of the line being written. The line goes to disk whole, with its second half,
+// so a crash between the two halves leaves no part of it behind.
+std::string g_lineStart;
 
 bool LogUsable() {
-    return g_logFile.is_open() && !g_logFile.fail();
+    return g_logFile.IsOpen() && !g_logFailed;
 }
 
 }  // namespace
@@ -24,10 +29,9 @@ void OpenLogFile(Dialog& dlg) {
     bool opened;
     {
         std::lock_guard<std::mutex> lock(g_logMutex);
-        if (g_logFile.is_open()) g_logFile.close();
-        // Binary, so that the CR LF we write stays CR LF on every platform.
-        g_logFile.open(kLogFileName, std::ios::out | std::ios::app | std::ios::binary);
-        if (!g_logFile.is_open()) g_logFile.setstate(std::ios::failbit);
+        g_logFile.Close();
+        g_lineStart.clear();
+        g_logFailed = !g_logFile.Open(kLogFileName, false);
         opened = LogUsable();
     }
     if (!opened) dlg.ui.MessageBox(u"Can't open log file!");
@@ -35,20 +39,21 @@ void OpenLogFile(Dialog& dlg) {
 
 void CloseLogFile() {
     std::lock_guard<std::mutex> lock(g_logMutex);
-    if (LogUsable()) g_logFile.close();
+    g_logFile.Close();
 }
 
 void WriteLogStart(const std::string& timeStamp, const std::string& serial) {
     std::lock_guard<std::mutex> lock(g_logMutex);
     if (!LogUsable()) return;
-    g_logFile << timeStamp << serial;
+    g_lineStart = timeStamp + serial;
 }
 
 void WriteLogEnd(bool success) {
     std::lock_guard<std::mutex> lock(g_logMutex);
     if (!LogUsable()) return;
-    g_logFile << (success ? " Success" : " fail") << "\r\n";
-    g_logFile.flush();
+    const std::string line = g_lineStart + (success ? " Success" : " fail") + "\r\n";
+    g_lineStart.clear();
+    if (!g_logFile.Append(line)) g_logFailed = true;
 }
 
 std::string LogTimeStamp(std::time_t attemptTime) {

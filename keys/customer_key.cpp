@@ -9,6 +9,7 @@
 #include "keys/hex.h"
 #include "keys/ini_writer.h"
 #include "keys/program_folder.h"
+#include "keys/secure_wipe.h"
 #include "keys/sm4.h"
 #include "res/resource.h"
 
@@ -42,6 +43,19 @@ std::u16string NormaliseKeyText(const std::u16string& text) {
     return WithoutChar(Trimmed(text), u' ');
 }
 
+// The user's configuration folder may not exist yet: made here, it is its owner's alone, as the
+// file in it is. A folder that exists keeps its mode.
+bool MakeKeyFolder(const std::u16string& folder) {
+    std::error_code error;
+    const std::filesystem::path path = PathFromText(folder);
+    if (std::filesystem::is_directory(path, error)) return true;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+    if (!std::filesystem::create_directory(path, error)) return false;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, error);
+    return !error;
+}
+
 }  // namespace
 
 int LoadDefaultCustomerKey() {
@@ -53,6 +67,9 @@ int LoadDefaultCustomerKey() {
     std::u16string clear;
     BytesToHex(kKeyBytes, buffer, clear);
     g_customerKey.Set(clear);
+    // The working key is the one copy in clear that stays.
+    SecureWipe(buffer, sizeof buffer);
+    SecureWipe(clear);
     return 1;
 }
 
@@ -61,15 +78,14 @@ int SaveCustomerKey(const std::u16string& key) {
     uint8_t buffer[32] = {};
     HexToBytes(key, buffer);
     uint32_t room = sizeof buffer;
-    if (Sm4EcbCrypt(0, &room, kKeyBytes, buffer, buffer) != 0) return 0;
+    if (Sm4EcbCrypt(0, &room, kKeyBytes, buffer, buffer) != 0) {
+        SecureWipe(buffer, sizeof buffer);  // still the key in clear
+        return 0;
+    }
     std::u16string enciphered;
     BytesToHex(kKeyBytes, buffer, enciphered);
     const std::u16string folder = IniFileFolder();
-    if (folder.empty()) return 0;
-    // The user's configuration folder may not exist yet.
-    std::error_code error;
-    std::filesystem::create_directories(PathFromText(folder), error);
-    if (error || !std::filesystem::is_directory(PathFromText(folder), error)) return 0;
+    if (folder.empty() || !MakeKeyFolder(folder)) return 0;
     const bool written =
         WriteIniValue(folder + u"/KestruneCfg.ini", u"CONFIG", u"CUSTOMER_KEY", enciphered);
     return written ? 1 : 0;

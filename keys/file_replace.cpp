@@ -19,7 +19,7 @@
 
 #ifdef _WIN32
 
-bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
+bool ReplaceWholeFile(const std::filesystem::path& path, std::string_view bytes, FileAccess) {
     const std::wstring target = path.native();
     // A name of our own beside the file: the same volume, so the move is a rename.
     const std::wstring temporary = target + L".tmp" + std::to_wstring(GetCurrentProcessId()) +
@@ -47,14 +47,14 @@ bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
 
 namespace {
 
-// A new file beside path with a name of its own; created as open() creates any file, so a new
-// file's mode is what the umask leaves of 0666. -1 when none could be made.
-int CreateTemporary(const std::filesystem::path& path, std::string& name) {
+// A new file beside path with a name of its own, created with mode (less the umask). -1 when none
+// could be made.
+int CreateTemporary(const std::filesystem::path& path, mode_t mode, std::string& name) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = path.native() + ".tmp" + std::to_string(getpid()) + "-" +
                std::to_string(counter.fetch_add(1));
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -62,13 +62,21 @@ int CreateTemporary(const std::filesystem::path& path, std::string& name) {
 
 }  // namespace
 
-bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
+bool ReplaceWholeFile(const std::filesystem::path& path, std::string_view bytes,
+                      FileAccess access) {
+    const bool ownerOnly = access == FileAccess::kOwnerOnly;
     std::string temporary;
-    const int fd = CreateTemporary(path, temporary);
+    // An owner-only file is never readable by others, not even before its mode is set.
+    const int fd = CreateTemporary(path, ownerOnly ? S_IRUSR | S_IWUSR : 0666, temporary);
     if (fd < 0) return false;
-    // An existing file keeps its mode.
-    struct stat old {};
-    bool ok = stat(path.c_str(), &old) != 0 || fchmod(fd, old.st_mode & 07777) == 0;
+    bool ok = true;
+    if (ownerOnly) {
+        ok = fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    } else {
+        // An existing file keeps its mode.
+        struct stat old {};
+        ok = stat(path.c_str(), &old) != 0 || fchmod(fd, old.st_mode & 07777) == 0;
+    }
     for (size_t done = 0; ok && done < bytes.size();) {
         const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
         if (count < 0 && errno == EINTR) continue;

@@ -128,5 +128,7 @@ bool WriteIniValue(const std::u16string& path, const std::u16string& section,
 
     std::string bytes;
     for (const Line& line : lines) bytes += line.text + line.end;
-    return ReplaceFile(file, bytes);
+    // The file holds the customer key, enciphered under a key that is in the program: it is its
+    // owner's alone, whatever the umask or an earlier file's mode.
+    return ReplaceWholeFile(file, bytes, FileAccess::kOwnerOnly);
 }

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstring>
 
-// Plain C++ only: the token library compiles this file on its own.
+#include "keys/secure_wipe.h"
+
+// Plain C++ only: the token library compiles this file, and secure_wipe.cpp, on its own.
 
 uint32_t g_storageKey[4] = {0, 0, 0, 0};
 
@@ -90,6 +92,7 @@ RoundKeys ExpandKey(const uint8_t key[16], bool decipher) {
         k[3] = next;
         rk[decipher ? 31 - i : i] = next;
     }
+    SecureWipe(k, sizeof k);
     return rk;
 }
 
@@ -109,9 +112,11 @@ void CryptBlock(const RoundKeys& rk, const uint8_t* input, uint8_t* output) {
 
 void CryptBlocks(const uint8_t key[16], bool decipher, const uint8_t* input, uint8_t* output,
                  size_t length) {
-    const RoundKeys rk = ExpandKey(key, decipher);
+    RoundKeys rk = ExpandKey(key, decipher);
     for (size_t at = 0; at + kBlock <= length; at += kBlock)
         CryptBlock(rk, input + at, output + at);
+    // The round keys give the key away.
+    SecureWipe(rk.data(), sizeof rk);
 }
 
 }  // namespace
@@ -134,6 +139,7 @@ int Sm4EcbCrypt(int mode, uint32_t* capacity, uint32_t length, const uint8_t* in
     uint8_t key[16];
     std::memcpy(key, g_storageKey, sizeof key);  // memory order, whatever the machine's
     CryptBlocks(key, mode == 1, input, output, length);
+    SecureWipe(key, sizeof key);
     return 0;
 }
 

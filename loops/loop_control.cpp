@@ -5,17 +5,22 @@
 #include "loops/loop_thread.h"
 #include "loops/loops.h"
 #include "res/resource.h"
+#include "token/reader_access.h"
 
 namespace {
 
-LoopThread g_monitorLoop;
-LoopThread g_watchLoop;
+LoopThread g_monitorLoop("ondrel-monitor");
+LoopThread g_watchLoop("ondrel-watch");
 // Set while Connect waits: serving requests must not let a second Connect in.
 bool g_connectInProgress = false;
 
-// Serves the UI requests of the passes while the given loop's thread winds down.
-void WaitServing(WindowOps& ui, const std::function<bool()>& stillWaiting) {
-    while (stillWaiting()) {
+// Serves the UI requests of the passes while the given loop's thread winds down, and wakes the
+// loops now and then: a wake that came just before a loop began to wait would else be noticed
+// only when the wait ends by itself.
+void WaitServing(WindowOps& ui, const std::function<bool()>& stillWaiting,
+                 const std::function<void()>& wake) {
+    for (int round = 0; stillWaiting(); ++round) {
+        if (round % 20 == 0) wake();
         ui.ServePendingRequests();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -32,7 +37,7 @@ void StartReaderMonitor(Dialog& dlg) {
             ReaderMonitorThread(dlg);
             return true;
         },
-        kPassPause);
+        [](LoopThread& loop) { return ReaderMonitorIdle(loop); }, [] { Readers().WakeMonitor(); });
 }
 
 void OnConnect(Dialog& dlg) {
@@ -48,7 +53,9 @@ void OnConnect(Dialog& dlg) {
     if (g_watchState.load() == 1) {
         g_watchState.store(2);
         // A loop whose thread is gone gives no acknowledgement: stop waiting for it.
-        WaitServing(dlg.ui, [] { return g_watchState.load() == 2 && g_watchLoop.Running(); });
+        WaitServing(
+            dlg.ui, [] { return g_watchState.load() == 2 && g_watchLoop.Running(); },
+            [] { Readers().WakeWatch(); });
     }
     g_watchLoop.Join();
 
@@ -58,7 +65,9 @@ void OnConnect(Dialog& dlg) {
     g_burnPending.store(1);
     g_watchState.store(1);
     const bool started =
-        g_watchLoop.Start([dlg]() mutable { return TokenWatchPass(dlg); }, kPassPause);
+        g_watchLoop.Start([dlg]() mutable { return TokenWatchPass(dlg); },
+                          [dlg](LoopThread& loop) mutable { return TokenWatchIdle(dlg, loop); },
+                          [] { Readers().WakeWatch(); });
     g_connectInProgress = false;
     if (!started) {
         g_watchState.store(0);
@@ -68,9 +77,12 @@ void OnConnect(Dialog& dlg) {
 }
 
 void StopLoops(Dialog& dlg) {
-    g_monitorLoop.RequestStop();
-    g_watchLoop.RequestStop();
-    WaitServing(dlg.ui, [] { return g_monitorLoop.Running() || g_watchLoop.Running(); });
+    WaitServing(
+        dlg.ui, [] { return g_monitorLoop.Running() || g_watchLoop.Running(); },
+        [] {
+            g_monitorLoop.RequestStop();
+            g_watchLoop.RequestStop();
+        });
     g_monitorLoop.Join();
     g_watchLoop.Join();
     g_watchState.store(0);

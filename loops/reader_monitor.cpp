@@ -1,13 +1,29 @@
 // The reader monitor pass: keeps the reader list in step with the attached readers.
 #include "loops/loop_passes.h"
+#include "loops/loop_thread.h"
 #include "loops/loops.h"
 #include "res/resource.h"
 #include "token/reader_access.h"
 
 namespace {
 
-// True when the display changed.
+// What the last pass listed, for the wait that follows it. Only the monitor's thread touches
+// them, and a new monitor thread starts only after the old one was joined.
+std::u16string g_lastListing;
+bool g_lastListingFailed = true;
+// Waits in a row that reported a change of the reader set which the listing did not show.
+int g_changesWithoutNews = 0;
+bool g_waitReportedChange = false;
+// The last pass listed something else than the one before it.
+bool g_listingMoved = true;
+
+// True when the display changed. While the token watch loop runs, the token's serial number and
+// clock are its own: it clears them when the reader stops answering. A listing that fails or
+// comes back empty for a moment (pcscd starting again) while a token stays on the reader would
+// otherwise take the serial number from under an armed burn, which then fails with "No card
+// detected!" and is used up.
 bool ClearTokenDisplay(DialogState& state) {
+    if (g_watchState.load() == 1) return false;
     const bool serial = state.m_strSerial.Set({});
     const bool time = state.m_strTime.Set({});
     return serial || time;
@@ -47,7 +63,17 @@ void SyncReaderList(WindowOps& ui, std::u16string_view listing) {
 int ReaderMonitorThread(Dialog& dlg) {
     std::u16string listing;
     bool changed = false;
-    if (Readers().List(listing) != 0) {
+    const int listed = Readers().List(listing);
+    const bool sameAsBefore = (listed != 0) == g_lastListingFailed && listing == g_lastListing;
+    if (!sameAsBefore)
+        g_changesWithoutNews = 0;
+    else if (g_waitReportedChange)
+        ++g_changesWithoutNews;
+    g_waitReportedChange = false;
+    g_listingMoved = !sameAsBefore;
+    g_lastListingFailed = listed != 0;
+    g_lastListing = listing;
+    if (listed != 0) {
         dlg.ui.RunOnUiThread([&] { EmptyReaderList(dlg.ui); });
         changed = ClearTokenDisplay(dlg.state);
     } else {
@@ -69,4 +95,20 @@ int ReaderMonitorThread(Dialog& dlg) {
     }
     if (changed) dlg.ui.PostUpdateView();
     return 0;
+}
+
+bool ReaderMonitorIdle(LoopThread& loop) {
+    // A stack that keeps reporting changes that the listing does not show is not waited on:
+    // the monitor then lists at the pace of a plain loop.
+    if (g_changesWithoutNews >= 2) return loop.Pause(kPassPause);
+    // Readers come in bursts (the slots of one device, one after the other), and a stack that
+    // reports only changes during a wait would not report those that came during the pass: list
+    // again at the pace until two listings agree, then wait.
+    if (g_listingMoved) return loop.Pause(kPassPause);
+    const ReaderWait wait = Readers().WaitForReaderSet(
+        g_lastListingFailed ? std::u16string() : g_lastListing, kLongestWait);
+    // No service (the readers are listed again at the old pace until it is back), or no waiting.
+    if (wait == ReaderWait::Failed) return loop.Pause(kPassPause);
+    g_waitReportedChange = wait == ReaderWait::Changed;
+    return !loop.StopRequested();
 }

@@ -5,6 +5,7 @@
 
 #include "burn/burn_procedure.h"
 #include "loops/loop_passes.h"
+#include "loops/loop_thread.h"
 #include "loops/loops.h"
 #include "token/reader_access.h"
 #include "token/token_library.h"
@@ -16,6 +17,11 @@ namespace {
 constexpr int kSerialAreaSize = 32;
 constexpr int kClockAreaSize = 64;
 constexpr intptr_t kNoConnection = -1;
+
+// What the last pass saw, for the wait that follows it. Only the token watch thread touches
+// them, and Connect starts a new one only after the old one was joined.
+std::u16string g_watchedReader;
+bool g_tokenSeen = false;
 
 // The area as zero-terminated text; a library that fills it to the brim is not read beyond it.
 std::u16string AreaText(const char* area, size_t size) {
@@ -57,8 +63,13 @@ bool TokenWatchPass(Dialog& dlg) {
         return false;
     }
 
+    // One copy of the reader name for the whole pass: a Connect meanwhile must not send the read
+    // or the burn of this pass to another reader's token.
+    const std::u16string reader = g_readerName.Get();
     Readers().Release();
-    if (Readers().Connect(g_readerName.Get()) == kNoConnection) {
+    g_watchedReader = reader;
+    g_tokenSeen = Readers().Connect(reader) != kNoConnection;
+    if (!g_tokenSeen) {
         // No token: the next one laid on is read at once and may be burnt once.
         g_readPending.store(1);
         g_burnPending.store(1);
@@ -71,14 +82,25 @@ bool TokenWatchPass(Dialog& dlg) {
         // moment while pcscd starts again, even as the token stays (and then even while this
         // pass reads it).
         if ((g_readPending.load() == 1 || dlg.state.m_strSerial.IsEmpty()) &&
-            ReadSerialAndTime(g_readerName.Get(), dlg) == 1)
+            ReadSerialAndTime(reader, dlg) == 1)
             g_readPending.store(0);
         if (g_burnPending.load() == 1 && dlg.state.m_bBurning.load() == 1 &&
             !dlg.state.m_strSerial.IsEmpty())
-            BurnCurrentToken(dlg);
+            BurnCurrentToken(dlg, reader);
     }
     Readers().Release();
     return true;
+}
+
+bool TokenWatchIdle(Dialog& dlg, LoopThread& loop) {
+    // A read that failed is tried again at the pace of a plain loop while the token stays.
+    if (g_tokenSeen && (g_readPending.load() == 1 || dlg.state.m_strSerial.IsEmpty()))
+        return loop.Pause(kPassPause);
+    // Until the token is laid on or lifted, the reader goes, or a command wakes the loop (an
+    // armed burn, Connect, the close). A reader that reports nothing is looked at again and again.
+    if (Readers().WaitForReader(g_watchedReader, g_tokenSeen, kLongestWait) == ReaderWait::Failed)
+        return loop.Pause(kPassPause);
+    return !loop.StopRequested();
 }
 
 int TokenWatchThread(Dialog& dlg) {

@@ -13,6 +13,7 @@
 #include "dialog/lock_serving_window.h"
 #include "dialog/text.h"
 #include "keys/hex.h"
+#include "keys/secure_wipe.h"
 #include "res/resource.h"
 #include "seeds/base32.h"
 #include "seeds/library_loader.h"
@@ -73,32 +74,53 @@ void StoreSeedLine(std::string_view line, SerialWidener& widener, std::string& s
     const size_t blank = line.find(' ');
     if (blank == std::string_view::npos) return;
     seedText.assign(line.substr(blank + 1));  // zero-terminated
+    std::u16string hex = SeedTextToHex(seedText.c_str());
     // Files usually list serials in order: the end is then the place to insert, found at once.
-    g_seedMap.insert_or_assign(g_seedMap.end(), widener.Widen(line.substr(0, blank)),
-                               SeedTextToHex(seedText.c_str()));
+    const auto entry = g_seedMap.try_emplace(g_seedMap.end(), widener.Widen(line.substr(0, blank)));
+    SecureWipe(entry->second);  // an earlier line's seed for the same serial
+    entry->second.swap(hex);
 }
 
-// Hands every line of the file to store, its line end (LF or CR LF) removed; the last line needs
-// none, and keeps a CR without LF. Reads block by block, so a large file costs no more memory
-// than its longest line; a read error ends the file, keeping what was read.
+// What the operator is told of a seed file line that carries an entry: its seed, without blanks
+// or tabs at the end of the line, must be plain base32 of at least one byte. A line of blanks
+// alone names no token and is let be.
+SeedTextVerdict CheckSeedLine(std::string_view line) {
+    const size_t blank = line.find(' ');
+    if (blank == std::string_view::npos) return SeedTextVerdict::kOk;
+    std::string_view seed = line.substr(blank + 1);
+    while (!seed.empty() && (seed.back() == ' ' || seed.back() == '\t')) seed.remove_suffix(1);
+    const bool blankSerial =
+        line.substr(0, blank).find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
+    if (seed.empty() && blankSerial) return SeedTextVerdict::kOk;
+    return CheckSeedText(seed);
+}
+
+// Hands every line of the file to store, its line end (LF or CR LF) removed, until store returns
+// false; the last line needs none, and keeps a CR without LF. Reads block by block, so a large
+// file costs no more memory than its longest line; a read error ends the file, keeping what was
+// read. The file's bytes are overwritten once read: they are seeds.
 template <typename Store>
 void ForEachLine(std::istream& file, Store store) {
     std::vector<char> block(64 * 1024);
     std::string pending;  // the start of a line from an earlier block
+    bool more = true;
     for (std::streamsize count;
-         (count = file.read(block.data(), std::streamsize(block.size())).gcount()) > 0;) {
+         more && (count = file.read(block.data(), std::streamsize(block.size())).gcount()) > 0;) {
         std::string_view data(block.data(), size_t(count));
-        for (size_t end; (end = data.find('\n')) != std::string_view::npos;
+        for (size_t end; more && (end = data.find('\n')) != std::string_view::npos;
              data.remove_prefix(end + 1)) {
             std::string_view line = data.substr(0, end);
             if (!pending.empty()) line = pending.append(line);
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            store(line);
+            more = store(line);
+            SecureWipe(pending.data(), pending.size());
             pending.clear();
         }
-        pending.append(data);
+        if (more) pending.append(data);
     }
-    if (!pending.empty()) store(std::string_view(pending));
+    if (more && !pending.empty()) store(std::string_view(pending));
+    SecureWipe(pending.data(), pending.size());
+    SecureWipe(block.data(), block.size());
 }
 
 // The window shows the members again, as the data exchange does towards the controls.
@@ -113,6 +135,14 @@ void RefreshBoundFields(Dialog& dlg) {
 // window requests, so the UI thread keeps serving them while it waits for the lock.
 std::unique_lock<std::mutex> LockSeedsServingWindow(WindowOps& ui) {
     return LockServingWindow(g_seedLock, ui);
+}
+
+// "Seed is not valid base32 (line 7)": the operator mends that line and chooses the file again.
+std::u16string SeedFileFaultMessage(const SeedFileFault& fault) {
+    const std::u16string reason = fault.verdict == SeedTextVerdict::kNoBytes
+                                      ? u"Seed too short"
+                                      : u"Seed is not valid base32";
+    return reason + u" (line " + DecimalText(fault.line) + u")";
 }
 
 bool IsLibraryExtension(const std::u16string& extension) {
@@ -140,10 +170,16 @@ std::u16string SeedTextToHex(const char* seedText) {
         count = std::clamp(Base32Decode(seedText, buffer), 0, kDecodeBufferSize);
     std::u16string hex;
     BytesToHex(count, buffer, hex);
+    SecureWipe(buffer, sizeof buffer);
     return hex;
 }
 
-bool LoadSeedFile(const std::u16string& path) {
+void ClearSeedMap() {
+    for (auto& entry : g_seedMap) SecureWipe(entry.second);
+    g_seedMap.clear();
+}
+
+bool LoadSeedFile(const std::u16string& path, SeedFileFault* fault) {
     if (path.empty()) return false;
     // A folder opens as a stream on some systems, but is no file to read.
     std::error_code error;
@@ -151,10 +187,26 @@ bool LoadSeedFile(const std::u16string& path) {
     std::ifstream file(PathFromText(path), std::ios::binary);
     if (!file.is_open()) return false;
 
-    g_seedMap.clear();
+    ClearSeedMap();
+    if (fault) *fault = {};
     SerialWidener widener;
     std::string seedText;
-    ForEachLine(file, [&](std::string_view line) { StoreSeedLine(line, widener, seedText); });
+    int lineNumber = 0;
+    ForEachLine(file, [&](std::string_view line) {
+        ++lineNumber;
+        if (fault) {
+            const SeedTextVerdict verdict = CheckSeedLine(line);
+            if (verdict != SeedTextVerdict::kOk) {
+                *fault = {lineNumber, verdict};
+                return false;
+            }
+        }
+        StoreSeedLine(line, widener, seedText);
+        return true;
+    });
+    SecureWipe(seedText);
+    // Nothing of a refused file may be burnt: no token is to get a seed cut short.
+    if (fault && fault->line != 0) ClearSeedMap();
     return true;
 }
 
@@ -173,8 +225,12 @@ void OnSelectSeedsFile(Dialog& dlg) {
         // operator to close it.
         if (!ChooseSeedLibrary(dlg, path)) dlg.ui.MessageBox(Latin1ToUtf16(kLibraryLoadFailed));
     } else if (extension == u".TXT") {
-        auto lock = LockSeedsServingWindow(dlg.ui);
-        g_seedSource = kSeedSourceMap;
-        LoadSeedFile(path);
+        SeedFileFault fault;
+        {
+            auto lock = LockSeedsServingWindow(dlg.ui);
+            g_seedSource = kSeedSourceMap;
+            LoadSeedFile(path, &fault);
+        }
+        if (fault.line != 0) dlg.ui.MessageBox(SeedFileFaultMessage(fault));
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dialog/dialog_state.h"
+#include "seeds/seed_text_check.h"
 
 extern "C" {
 // A seed library's export: the seed of the token with this serial number, as raw bytes.
@@ -29,9 +30,20 @@ extern std::mutex g_seedLock;
 // or the empty text when it decodes to nothing or is too long for the decode buffer.
 std::u16string SeedTextToHex(const char* seedText);
 
+// The first line of a seed file whose seed is refused, and why.
+struct SeedFileFault {
+    int line = 0;  // counted from 1; 0 when every seed is sound
+    SeedTextVerdict verdict = SeedTextVerdict::kOk;
+};
+
 // Reads a seed file into g_seedMap (replacing it). False when the file cannot be opened.
-// The caller holds g_seedLock.
-bool LoadSeedFile(const std::u16string& path);
+// With fault, every seed is checked first as well: at the first one that is not plain base32 or
+// decodes to no byte, which the decoder would cut short or make nothing of, the map is left
+// empty and fault names the line. The caller holds g_seedLock.
+bool LoadSeedFile(const std::u16string& path, SeedFileFault* fault = nullptr);
+
+// Empties g_seedMap, its seeds overwritten first. The caller holds g_seedLock.
+void ClearSeedMap();
 
 // Command 1000: choose a seed file or a seed library.
 void OnSelectSeedsFile(Dialog& dlg);

@@ -14,8 +14,8 @@ enum class TypedSeedVerdict { kOk, kTooShort, kNotBase32, kTooLong };
 // secrets are often shown that way, and the decoder would otherwise end at the first such group.
 std::u16string NormaliseTypedSeed(const std::u16string& field);
 
-// The verdict on a normalised seed: at least 16 characters, only the base32 alphabet, and at most
-// 96 bytes once decoded.
+// The verdict on a normalised seed: at least 16 characters, only the base32 alphabet with no bits
+// set beyond the last whole byte, at least one byte and at most 96 bytes once decoded.
 TypedSeedVerdict CheckTypedSeed(const std::u16string& normalised);
 
 // The message that refuses a seed with this verdict (empty for kOk).

@@ -1,10 +1,12 @@
 // PC/SC reader access: the reader listing, the presence test and its release.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
-#include "token/pcsc_readers.h"  // the handles and ReleaseReader
+#include "token/pcsc_readers.h"   // the handles and ReleaseReader
+#include "token/reader_events.h"  // ReaderWait
 
 // Appends every reader name followed by "[E]" to text. 0 on success, -1 when listing fails.
 int ListReaders(std::u16string& text);
@@ -19,6 +21,22 @@ class ReaderAccess {
     virtual int List(std::u16string& text) = 0;
     virtual intptr_t Connect(const std::u16string& name) = 0;
     virtual void Release() = 0;
+
+    // Between passes the loops wait for news: the monitor for a change of the reader set (the
+    // readers of its last listing, as ListReaders gives them), the token watch for a change of its
+    // reader's state. Each wait has one caller thread; the wakes may come from any thread. By
+    // default there is no news to wait for: Failed, and the loops keep their own pace.
+    virtual ReaderWait WaitForReaderSet(const std::u16string& /*listing*/,
+                                        std::chrono::milliseconds /*timeout*/) {
+        return ReaderWait::Failed;
+    }
+    virtual ReaderWait WaitForReader(const std::u16string& /*name*/, bool /*tokenSeen*/,
+                                     std::chrono::milliseconds /*timeout*/) {
+        return ReaderWait::Failed;
+    }
+    // Ends the monitor's or the token watch's wait at once (or its next one).
+    virtual void WakeMonitor() {}
+    virtual void WakeWatch() {}
 };
 ReaderAccess& Readers();
 // Replaces the operations (nullptr restores the real PC/SC ones). Not for use while loops run.

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "dialog/text.h"
+#include "keys/secure_wipe.h"
 #include "token/ansi_text.h"
 
-TokenApi g_tokenApi = {};
 std::mutex g_tokenLock;
 
 namespace {
@@ -24,6 +24,22 @@ std::optional<std::string> NarrowText(const std::u16string& text) {
 const char* Ansi(const std::optional<std::string>& text) {
     return text ? text->c_str() : nullptr;
 }
+
+// The customer key as the library takes it, overwritten once the call is done, whatever its
+// result.
+class KeyText {
+  public:
+    explicit KeyText(const std::u16string& key) : text_(NarrowText(key)) {}
+    ~KeyText() {
+        if (text_) SecureWipe(text_->data(), text_->size());
+    }
+    KeyText(const KeyText&) = delete;
+    KeyText& operator=(const KeyText&) = delete;
+    const char* get() const { return Ansi(text_); }
+
+  private:
+    std::optional<std::string> text_;
+};
 
 }  // namespace
 
@@ -56,8 +72,8 @@ int CallCardVerify(const std::u16string& reader, const std::u16string& key) {
     PFN_CardVerify call = g_tokenApi.CardVerify;  // read once: never call what was not resolved
     if (!call) return -1;
     const auto name = NarrowText(reader);
-    const auto keyText = NarrowText(key);
-    return call(Ansi(name), Ansi(keyText));
+    const KeyText keyText(key);
+    return call(Ansi(name), keyText.get());
 }
 
 int CallCardSetTime(const std::u16string& reader, const std::u16string& key,
@@ -65,9 +81,9 @@ int CallCardSetTime(const std::u16string& reader, const std::u16string& key,
     PFN_CardSetTime call = g_tokenApi.CardSetTime;  // read once: never call what was not resolved
     if (!call) return -1;
     const auto name = NarrowText(reader);
-    const auto keyText = NarrowText(key);
+    const KeyText keyText(key);
     const auto timeText = NarrowText(utcTime);
-    return call(Ansi(name), Ansi(keyText), Ansi(timeText));
+    return call(Ansi(name), keyText.get(), Ansi(timeText));
 }
 
 int CallCardBurnSeed(const std::u16string& reader, const std::u16string& key, unsigned char* seed,
@@ -75,14 +91,14 @@ int CallCardBurnSeed(const std::u16string& reader, const std::u16string& key, un
     PFN_CardBurnSeed call = g_tokenApi.CardBurnSeed;  // read once: never call what was not resolved
     if (!call) return -1;
     const auto name = NarrowText(reader);
-    const auto keyText = NarrowText(key);
-    return call(Ansi(name), Ansi(keyText), seed, seedLen);
+    const KeyText keyText(key);
+    return call(Ansi(name), keyText.get(), seed, seedLen);
 }
 
 int CallCardSeal(const std::u16string& reader, const std::u16string& key) {
     PFN_CardSeal call = g_tokenApi.CardSeal;  // read once: never call what was not resolved
     if (!call) return -1;
     const auto name = NarrowText(reader);
-    const auto keyText = NarrowText(key);
-    return call(Ansi(name), Ansi(keyText));
+    const KeyText keyText(key);
+    return call(Ansi(name), keyText.get());
 }

@@ -11,6 +11,8 @@
 
 #include "token/library_search.h"
 
+TokenApi g_tokenApi = {};
+
 const char* TokenLibraryFileName() {
 #ifdef _WIN32
     return "Brasmid.dll";
@@ -78,6 +80,8 @@ void ResolveTokenApi(void* library, TokenApi& api) {
 }
 
 void UnloadTokenLibrary(void*& library) {
+    // Nothing may call into the library once it is gone.
+    g_tokenApi = {};
     if (library) {
 #ifdef _WIN32
         FreeLibrary(static_cast<HMODULE>(library));

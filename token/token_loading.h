@@ -10,5 +10,5 @@ void* LoadTokenLibrary();
 // Clears api, then resolves the five entry points by name; a missing export stays null.
 void ResolveTokenApi(void* library, TokenApi& api);
 
-// Unloads the library and sets the handle to null; harmless with null.
+// Clears g_tokenApi, then unloads the library and sets the handle to null; harmless with null.
 void UnloadTokenLibrary(void*& library);

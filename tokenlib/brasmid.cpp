@@ -12,6 +12,7 @@
 #include <string>
 #include <type_traits>
 
+#include "keys/secure_wipe.h"
 #include "token/token_api.h"
 #include "tokenlib/card_link.h"
 #include "tokenlib/host_random.h"
@@ -62,6 +63,18 @@ ReaderSlot& SlotFor(const std::string& reader) {
     if (!slot) slot = std::make_unique<ReaderSlot>();
     return *slot;
 }
+
+// Wipes a block of key material when the scope ends, on every path out of it.
+class WipedAtExit {
+  public:
+    explicit WipedAtExit(Block& block) : block_(block) {}
+    ~WipedAtExit() { Wipe(block_); }
+    WipedAtExit(const WipedAtExit&) = delete;
+    WipedAtExit& operator=(const WipedAtExit&) = delete;
+
+  private:
+    Block& block_;
+};
 
 bool ParseKey(const char* text, Block& key) {
     if (!text || std::strlen(text) != 32) return false;
@@ -118,7 +131,8 @@ int OpenAndSelect(CardLink& link, const char* reader) {
 }
 
 int Verify(const char* reader, const char* keyText) {
-    Block key;
+    Block key{};
+    const WipedAtExit keyWiped(key);
     if (!reader || !ParseKey(keyText, key)) return kBadArgument;
     ReaderSlot& slot = SlotFor(reader);
     std::lock_guard<std::mutex> guard(slot.lock);
@@ -135,6 +149,7 @@ int Verify(const char* reader, const char* keyText) {
     std::memcpy(tokenNonce.data(), nonce.data(), kNonceLength);
 
     Authentication auth = Authenticate(key, tokenNonce, HostNonce());
+    const WipedAtExit sessionKeyWiped(auth.sessionKey);
     Bytes answer;
     result = Exchange(
         link, CommandApdu(kClaProprietary, kInsExternalAuthenticate, auth.request, true), answer);
@@ -143,14 +158,13 @@ int Verify(const char* reader, const char* keyText) {
         result = kBadResponse;  // not a token that knows the key
     }
     if (result == kOk) slot.session.emplace(HostSession{key, auth.sessionKey, 0});
-    Wipe(key);
-    Wipe(auth.sessionKey);
     return result;
 }
 
 // Runs one secured command in the session that the last CardVerify opened.
 int Secured(const char* reader, const char* keyText, uint8_t ins, const Bytes& payload) {
-    Block key;
+    Block key{};
+    const WipedAtExit keyWiped(key);  // a key parsed in part as well
     if (!reader || !ParseKey(keyText, key)) return kBadArgument;
     ReaderSlot& slot = SlotFor(reader);
     std::lock_guard<std::mutex> guard(slot.lock);
@@ -232,7 +246,7 @@ int BurnSeed(const char* reader, const char* key, const unsigned char* seed, int
     if (!seed || seedLen < 1 || seedLen > static_cast<int>(kMaxSeedLength)) return kBadArgument;
     Bytes payload(seed, seed + seedLen);
     int result = Secured(reader, key, kInsWriteSeed, payload);
-    std::fill(payload.begin(), payload.end(), 0);
+    SecureWipe(payload.data(), payload.size());
     return result;
 }
 

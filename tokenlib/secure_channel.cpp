@@ -1,5 +1,6 @@
 #include "tokenlib/secure_channel.h"
 
+#include "keys/secure_wipe.h"
 #include "keys/sm4.h"
 #include "tokenlib/protocol.h"
 
@@ -57,7 +58,11 @@ Authentication Authenticate(const Block& customerKey, const Block& tokenNonce,
 Bytes WrapCommand(const Block& sessionKey, uint32_t counter, uint8_t cla, uint8_t ins,
                   const Bytes& payload) {
     Block header = HeaderBlock(counter, cla, ins);
-    Bytes padded = payload;
+    // The payload (a seed) in clear: room for the padding first, so that no copy of it is left
+    // behind in a buffer that growing frees.
+    Bytes padded;
+    padded.reserve((payload.size() / kBlock + 1) * kBlock);
+    padded.assign(payload.begin(), payload.end());
     padded.push_back(0x80);
     while (padded.size() % kBlock != 0) padded.push_back(0x00);
 
@@ -72,7 +77,7 @@ Bytes WrapCommand(const Block& sessionKey, uint32_t counter, uint8_t cla, uint8_
     macInput.insert(macInput.end(), data.begin(), data.end());
     Block mac = Mac(sessionKey, macInput);
     data.insert(data.end(), mac.begin(), mac.end());
-    for (uint8_t& b : padded) b = 0;
+    SecureWipe(padded.data(), padded.size());
     return data;
 }
 
@@ -86,8 +91,7 @@ Block ResponseMac(const Block& sessionKey, uint32_t counter, uint8_t cla, uint8_
 }
 
 void Wipe(Block& block) {
-    volatile uint8_t* p = block.data();
-    for (size_t i = 0; i < block.size(); ++i) p[i] = 0;
+    SecureWipe(block.data(), block.size());
 }
 
 Bytes CommandApdu(uint8_t cla, uint8_t ins, const Bytes& data, bool expectData) {

@@ -13,6 +13,7 @@
 #include "app/qt/event_handover.h"
 #include "app/qt/system_menu.h"
 #include "app/shell/message_map.h"
+#include "burn/burn_journal.h"
 #include "burn/burn_procedure.h"
 #include "burn/burn_records.h"
 #include "burn/token_clock.h"
@@ -106,6 +107,7 @@ bool CKestruneDlg::OnInitDialog() {
         g_watchState = 0;
         LoadDefaultCustomerKey();
         OpenLogFile(dlg_);
+        ReportUnsettledBurns(dlg_);
     }
     // 9. The reader monitor, 10. the focus on the first control that takes it.
     StartReaderMonitor(dlg_);

@@ -2,7 +2,7 @@
 // bottom-up DIB with its AND mask) for each size of kAppIconSizes:
 //   render_app_ico FILE
 // The Win32 window links res/app_icon.ico as icon resource IDR_MAINFRAME; the build target
-// ondrel_app_ico regenerates it from the drawing in app_icon.cpp, so both windows show the
+// ondrel_app_ico regenerates it from the drawing in app/qt/app_icon.cpp, so both windows show the
 // same icon, and the Windows build needs no Qt for it.
 #include <QFile>
 #include <QGuiApplication>

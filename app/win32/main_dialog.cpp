@@ -1,6 +1,7 @@
 #include "app/win32/main_dialog.h"
 
 #include "app/shell/message_map.h"
+#include "burn/burn_journal.h"
 #include "burn/burn_procedure.h"
 #include "burn/burn_records.h"
 #include "burn/token_clock.h"
@@ -86,6 +87,7 @@ bool Win32MainDialog::OnInitDialog() {
         g_watchState = 0;
         LoadDefaultCustomerKey();
         OpenLogFile(dlg_);
+        ReportUnsettledBurns(dlg_);
     }
     // 9. The reader monitor; 10., the focus, Show gives.
     StartReaderMonitor(dlg_);

@@ -70,8 +70,8 @@ Row TimingRow(const std::string& measure, const std::vector<double>& program,
 
 Row IdleCpuRow(const std::string& when, const IdleFigures& program, const IdleFigures& floor) {
     const Summary stretches = Summarize(program.stretches);
-    const bool met = program.percent >= 0 && program.percent <= 0.5 && floor.percent > 0 &&
-                     program.percent <= 4 * floor.percent;
+    const bool met =
+        program.percent >= 0 && floor.percent > 0 && program.percent <= 1.5 * floor.percent;
     return {"Idle CPU, program + pcscd, " + when + " (% of one core, " + Fixed(program.seconds, 0) +
                 " s)",
             Fixed(program.percent, 2),
@@ -79,8 +79,21 @@ Row IdleCpuRow(const std::string& when, const IdleFigures& program, const IdleFi
             Ratio(program.percent, floor.percent),
             Fixed(stretches.p50, 2) + " / " + Fixed(stretches.p95, 2),
             std::to_string(stretches.n) + " × 5 s",
-            "≤ 0.5 % and ≤ 4× floor",
+            "≤ 1.5× floor",
             Met(met)};
+}
+
+Row WakeupsRow(const std::string& when, const IdleFigures& program) {
+    const bool known = program.wakeupsPerSecond >= 0;
+    return {"Wake-ups of the program per second while idle, " + when +
+                " (context switches of its threads)",
+            known ? Fixed(program.wakeupsPerSecond, 2) : "–",
+            "–",
+            "–",
+            "–",
+            Fixed(program.seconds, 0) + " s",
+            "≤ 2",
+            Met(known && program.wakeupsPerSecond <= 2)};
 }
 
 Row ThreadsRow(const std::string& when, const IdleFigures& program, const IdleFigures& floor) {
@@ -143,8 +156,12 @@ int Run(const Options& options) {
         kill(scan->Pid(), SIGTERM);
     }
 
-    Progress("start-up");
-    const StartupFigures startup = MeasureStartup(Self(), scratch, options.startups);
+    // Three runs of the start-up, each against its own floor: the goal holds in all three.
+    std::vector<StartupFigures> startups;
+    for (int run = 1; run <= 3; ++run) {
+        Progress("start-up, run " + std::to_string(run) + " of 3");
+        startups.push_back(MeasureStartup(Self(), scratch, options.startups));
+    }
 
     Progress("the program idle before Connect");
     auto program = ChildProcess::Start({Self(), "--window"}, scratch);
@@ -203,27 +220,38 @@ int Run(const Options& options) {
     UnloadTokenLibrary(library);
     std::filesystem::remove_all(scratch);
 
+    // Where the idle program's wake-ups come from, for the notes beside the table.
+    for (const auto* idle : {&before, &after})
+        for (const auto& [thread, perSecond] : idle->wakeupsByThread)
+            Progress(std::string(idle == &before ? "before" : "after") +
+                     " Connect, wake-ups per second of " + thread + ": " + Fixed(perSecond, 2));
     rows.push_back(IdleCpuRow("before Connect", before, scanIdle));
     rows.push_back(IdleCpuRow("after Connect", after, scanIdle));
     rows.push_back(ThreadsRow("before Connect", before, scanIdle));
     rows.push_back(ThreadsRow("after Connect", after, scanIdle));
+    rows.push_back(WakeupsRow("before Connect", before));
+    rows.push_back(WakeupsRow("after Connect", after));
     {
         const Summary s = Summarize(shown.share);
         rows.push_back(
             TimingRow("Token laid on → serial in label 1006, the program's share after "
                       "pcscd reports it (ms); floor: read at once by an observer",
-                      shown.share, readFloor.share, "p50 ≤ 80, p95 ≤ 110",
-                      Met(s.n > 0 && s.p50 <= 80 && s.p95 <= 110)));
+                      shown.share, readFloor.share, "p50 ≤ 15, p95 ≤ 40",
+                      Met(s.n > 0 && s.p50 <= 15 && s.p95 <= 40)));
     }
     rows.push_back(
         TimingRow("Token laid on → pcscd reports it present (ms), for reference; "
                   "floor: the same while the program does not watch the reader",
                   shown.daemon, readFloor.daemon));
-    rows.push_back(
-        TimingRow("Token laid on with a burn armed → its row in the log list, the "
-                  "program's share after pcscd reports it (ms); floor: verify + burn "
-                  "at once by an observer",
-                  burnt.share, burnFloor.share));
+    {
+        const Summary s = Summarize(burnt.share);
+        rows.push_back(
+            TimingRow("Token laid on with a burn armed → its row in the log list, the "
+                      "program's share after pcscd reports it (ms); floor: verify + burn "
+                      "at once by an observer",
+                      burnt.share, burnFloor.share, "p50 ≤ 65, p95 ≤ 80",
+                      Met(s.n > 0 && s.p50 <= 65 && s.p95 <= 80)));
+    }
     const char* const names[] = {"CardReadSnAndTime", "CardVerify", "CardBurnSeed", "CardSetTime",
                                  "CardSeal"};
     const std::vector<double>* const figures[] = {&calls.read, &calls.verify, &calls.burn,
@@ -232,10 +260,12 @@ int Run(const Options& options) {
         rows.push_back(TimingRow(
             std::string(names[i]) + " (ms); floor: context, connect, transaction, one SELECT",
             *figures[i], calls.bareSelect));
-    {
+    for (size_t run = 0; run < startups.size(); ++run) {
+        const StartupFigures& startup = startups[run];
         const Summary p = Summarize(startup.program), f = Summarize(startup.emptyWindow);
-        rows.push_back(TimingRow("Start-up to window shown (ms); floor: an empty Qt window",
-                                 startup.program, startup.emptyWindow, "≤ 1.3×",
+        rows.push_back(TimingRow("Start-up to window shown, run " + std::to_string(run + 1) +
+                                     " of 3 (ms); floor: an empty Qt window",
+                                 startup.program, startup.emptyWindow, "≤ 1.3× in 3 runs of 3",
                                  Met(p.n && f.n && p.p50 <= 1.3 * f.p50)));
     }
     {

@@ -136,6 +136,8 @@ IdleFigures MeasureIdle(const std::vector<pid_t>& processes, const TokenBench& b
     const long threadsBefore = threads.Highest();
     const auto start = Clock::now();
     const CpuSnapshot first = TakeCpuSnapshot(processes);
+    const auto threadsAtStart = ContextSwitchesByThread(processes.front());
+    const long long switchesBefore = ContextSwitches(processes.front());
     CpuSnapshot last = first;
     long threadsLast = threadsBefore;
     auto lastAt = start;
@@ -159,6 +161,15 @@ IdleFigures MeasureIdle(const std::vector<pid_t>& processes, const TokenBench& b
     figures.seconds = std::chrono::duration<double>(lastAt - start).count();
     figures.percent = 100.0 * cpu / figures.seconds;
     figures.threadsCreated = threadsLast - threadsBefore;
+    // Threads that ended meanwhile take their switches with them: a count from below.
+    const long long switchesAfter = ContextSwitches(processes.front());
+    if (switchesBefore >= 0 && switchesAfter >= switchesBefore)
+        figures.wakeupsPerSecond = double(switchesAfter - switchesBefore) / figures.seconds;
+    for (const auto& [id, thread] : ContextSwitchesByThread(processes.front()))
+        if (auto start = threadsAtStart.find(id); start != threadsAtStart.end())
+            figures.wakeupsByThread.emplace_back(
+                thread.name + " (" + std::to_string(id) + ")",
+                double(thread.switches - start->second.switches) / figures.seconds);
     return figures;
 }
 

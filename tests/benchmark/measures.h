@@ -20,6 +20,10 @@ struct IdleFigures {
     std::vector<double> stretches;  // the same per stretch of five seconds
     long threadsCreated = -1;
     double seconds = 0;
+    // Wake-ups of the first process's threads per second (their context switches); -1 unknown.
+    double wakeupsPerSecond = -1;
+    // Where they come from: wake-ups per second of each thread that lived through the stretch.
+    std::vector<std::pair<std::string, double>> wakeupsByThread;
 };
 IdleFigures MeasureIdle(const std::vector<pid_t>& processes, const TokenBench& bench, int seconds);
 

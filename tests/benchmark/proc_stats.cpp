@@ -49,6 +49,34 @@ double ProcessTickSeconds(pid_t pid) {
 
 }  // namespace
 
+std::map<long, ThreadSwitches> ContextSwitchesByThread(pid_t pid) {
+    std::map<long, ThreadSwitches> threads;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(ProcPath(pid, "task"), error)) {
+        const std::string status = task.path().string() + "/status";
+        ThreadSwitches thread;
+        bool any = false;
+        for (const char* name : {"voluntary_ctxt_switches", "nonvoluntary_ctxt_switches"}) {
+            const std::string value = StatusField(status, name);
+            if (value.empty()) continue;
+            thread.switches += std::stoll(value);
+            any = true;
+        }
+        if (!any) continue;
+        thread.name = StatusField(status, "Name");
+        thread.name.erase(0, thread.name.find_first_not_of(" \t"));
+        threads[std::stol(task.path().filename().string())] = thread;
+    }
+    return threads;
+}
+
+long long ContextSwitches(pid_t pid) {
+    const std::map<long, ThreadSwitches> threads = ContextSwitchesByThread(pid);
+    long long switches = 0;
+    for (const auto& [id, thread] : threads) switches += thread.switches;
+    return threads.empty() ? -1 : switches;
+}
+
 CpuSnapshot TakeCpuSnapshot(const std::vector<pid_t>& processes) {
     CpuSnapshot snapshot;
     snapshot.complete = true;

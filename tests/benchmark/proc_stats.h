@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,15 @@ CpuSnapshot TakeCpuSnapshot(const std::vector<pid_t>& processes);
 // the first lived to the second and none came and went between (threadsEnded false), else the
 // clock ticks. -1 when a snapshot is incomplete.
 double CpuSecondsBetween(const CpuSnapshot& first, const CpuSnapshot& second, bool threadsEnded);
+// Context switches of all live threads of a process (voluntary and not), each one a wake-up of
+// that thread; -1 when gone.
+long long ContextSwitches(pid_t pid);
+// The same per live thread, by thread id, with the thread's name.
+struct ThreadSwitches {
+    std::string name;
+    long long switches = 0;
+};
+std::map<long, ThreadSwitches> ContextSwitchesByThread(pid_t pid);
 // Resident set size in KiB; -1 when gone.
 long ResidentKiB(pid_t pid);
 class TokenBench;

@@ -58,7 +58,7 @@ TEST_P(Arming, PressArmsStopsOrRefuses) {
 
 const std::u16string k16 = u"GEZDGNBVGY3TQOJQ";
 const std::u16string k154 = std::u16string(153, u'A') + u"Q";  // 96 bytes
-const std::u16string k155 = std::u16string(154, u'A') + u"Q";
+const std::u16string k160 = std::u16string(159, u'A') + u"Q";  // 100 bytes
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Arming,
@@ -70,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArmCase{"BlanksDoNotCount", false, u"GEZD GNBV GY3T QOJ", u"GEZDGNBVGY3TQOJ",
                 u"Seed too short"},
         ArmCase{"EmptyIsTooShort", false, u"", u"", u"Seed too short"},
-        ArmCase{"LowerCaseAndPaddingAreNormalised", false, u"gezdgnbv gy3tqojq mfrg====",
-                u"GEZDGNBVGY3TQOJQMFRG", u""},
+        ArmCase{"LowerCaseAndPaddingAreNormalised", false, u"gezdgnbv gy3tqojq mfrgg===",
+                u"GEZDGNBVGY3TQOJQMFRGG", u""},
         ArmCase{"PaddingDoesNotCount", false, u"GEZDGNBVGY3TQO==", u"GEZDGNBVGY3TQO",
                 u"Seed too short"},
         ArmCase{"DigitOutsideTheAlphabet", false, u"GEZDGNBVGY3TQOJ1", u"GEZDGNBVGY3TQOJ1",
@@ -81,7 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         ArmCase{"NonAsciiLetter", false, Utf8ToUtf16("GEZDGNBVGY3TQOJÉ"),
                 Utf8ToUtf16("GEZDGNBVGY3TQOJÉ"), u"Seed is not valid base32"},
         ArmCase{"NinetySixBytesArm", false, k154, k154, u""},
-        ArmCase{"MoreThanNinetySixBytes", false, k155, k155, u"Seed too long"},
+        ArmCase{"MoreThanNinetySixBytes", false, k160, k160, u"Seed too long"},
+        // 130 bits are 16 bytes; the last u"Z" sets one of the two left over, which would decode
+        // to a seventeenth byte.
+        ArmCase{"BitsBeyondTheLastByte", false, u"GEZDGNBVGY3TQOJQGEZDGNBVGZ",
+                u"GEZDGNBVGY3TQOJQGEZDGNBVGZ", u"Seed is not valid base32"},
+        ArmCase{"NoByteAtAll", false, u"AAAAAAAA AAAAAAAA", u"AAAAAAAAAAAAAAAA", u"Seed too short"},
         ArmCase{"StopDisarms", true, k16, k16, u""},
         ArmCase{"StopWithAnEmptyFieldDisarms", true, u"", u"", u""},
         ArmCase{"StopWithAnInvalidFieldDisarms", true, u"not base32!", u"NOTBASE32!", u""}));

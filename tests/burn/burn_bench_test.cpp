@@ -2,6 +2,7 @@
 // driven through the real loops and the window's operations, as an operator burns tokens.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -136,6 +137,8 @@ struct TokenFailure {
     const char* dropOn;                // the command at which the token is lifted, or null
     const char* message;
     uint64_t burnsReceived;
+    const char* swapTo = nullptr;   // another token's serial, answering once this one was read
+    const char* csvName = nullptr;  // a CSV file name other than the usual
 };
 void PrintTo(const TokenFailure& c, std::ostream* os) {
     *os << c.name;
@@ -150,11 +153,18 @@ TEST_P(TokenRefuses, AttemptFailsIsRecordedAndTheNextPlacementBurns) {
     TokenSimulator* token = bench.StartSimulator(0, options);
     ASSERT_NE(token, nullptr);
     ConnectTo(0);
-    if (c.dropOn) {
-        // Read first, so that the token is lifted at that step of the burn, not of the read.
+    if (c.csvName) d.ui.SetText(IDC_CSV_NAME, Utf8ToUtf16(c.csvName));
+    if (c.dropOn || c.swapTo) {
+        // Read first, so that the token is lifted (or another answers) at that step of the burn,
+        // not of the read.
         ASSERT_TRUE(token->Place());
         ASSERT_TRUE(SerialShown(u"4172033000099"));
-        ASSERT_TRUE(token->DropOn(c.dropOn));
+        if (c.dropOn) {
+            ASSERT_TRUE(token->DropOn(c.dropOn));
+        }
+        if (c.swapTo) {
+            ASSERT_TRUE(token->Set("serial", c.swapTo));
+        }
         Arm(kSeed);
     } else {
         Arm(kSeed);
@@ -183,16 +193,59 @@ TEST_P(TokenRefuses, AttemptFailsIsRecordedAndTheNextPlacementBurns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TokenRefuses,
-    ::testing::Values(TokenFailure{"WrongCustomerKey",
-                                   {"--key", "000102030405060708090A0B0C0D0E0F"},
-                                   nullptr,
-                                   "CardVerify failed!",
-                                   0},
-                      TokenFailure{"SealedToken", {"--sealed"}, nullptr, "CardBurnSeed failed!", 1},
-                      TokenFailure{"LiftedAtSelect", {}, "select", "CardVerify failed!", 0},
-                      TokenFailure{"LiftedAtChallenge", {}, "challenge", "CardVerify failed!", 0},
-                      TokenFailure{"LiftedAtAuthentication", {}, "auth", "CardVerify failed!", 0},
-                      TokenFailure{"LiftedAtWriteSeed", {}, "burn", "CardBurnSeed failed!", 0}));
+    ::testing::Values(
+        TokenFailure{"WrongCustomerKey",
+                     {"--key", "000102030405060708090A0B0C0D0E0F"},
+                     nullptr,
+                     "CardVerify failed!",
+                     0},
+        TokenFailure{"SealedToken", {"--sealed"}, nullptr, "CardBurnSeed failed!", 1},
+        TokenFailure{"LiftedAtSelect", {}, "select", "CardVerify failed!", 0},
+        TokenFailure{"LiftedAtChallenge", {}, "challenge", "CardVerify failed!", 0},
+        TokenFailure{"LiftedAtAuthentication", {}, "auth", "CardVerify failed!", 0},
+        TokenFailure{"LiftedAtWriteSeed", {}, "burn", "CardBurnSeed failed!", 0},
+        // Swapped within a pause of the loop, or stacked: another token answers.
+        TokenFailure{
+            "SwappedAfterTheRead", {}, nullptr, "Token changed on the reader!", 0, "4172033000100"},
+        TokenFailure{"CsvThatCannotBeOpened",
+                     {},
+                     nullptr,
+                     "Can't open CSV file!",
+                     0,
+                     nullptr,
+                     "missing/burns.csv"}));
+
+// Connect to another reader while a burn is under way: the burn stays with the token it read,
+// on the reader its pass connected to.
+TEST_F(BurnOnTheBench, ConnectDuringABurnLeavesItOnItsOwnReader) {
+    TokenSimulator* alpha = bench.StartSimulator(0, {"--serial", "4172031000001", "--placed"});
+    TokenSimulator* beta = bench.StartSimulator(1, {"--serial", "4172031000002", "--placed"});
+    ASSERT_NE(alpha, nullptr);
+    ASSERT_NE(beta, nullptr);
+    ConnectTo(0);
+    ASSERT_TRUE(SerialShown(u"4172031000001"));
+    // The burn, at its first look at the window, waits until Connect has asked its loop to stop.
+    const std::thread::id testThread = std::this_thread::get_id();
+    std::atomic<bool> held{false};
+    d.ui.OnGetText([&](int id) {
+        if (id != IDC_SEED || std::this_thread::get_id() == testThread || held.exchange(true))
+            return;
+        WaitFor([] { return g_watchState.load() == 2; }, 5s);
+    });
+    Arm(kSeed);
+    ASSERT_TRUE(WaitFor([&] { return held.load(); }));
+    ConnectTo(1);
+    ASSERT_TRUE(Attempts(1));
+    d.ui.OnGetText(nullptr);
+
+    EXPECT_EQ(alpha->Seed(), Utf16ToUtf8(kSeedHex));
+    EXPECT_EQ(beta->Seed(), "none");
+    EXPECT_EQ(beta->Counter("burn"), 0u);
+    EXPECT_EQ(Rows(0), (Texts{u"4172031000001", u"Successful operation"}));
+    const std::vector<CsvRow> rows = CsvRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], "4172031000001");
+}
 
 TEST_F(BurnOnTheBench, SeedsFromASeedFileAndASeedLibraryReachTheTokenAndTheCsv) {
     TokenSimulator* token = bench.StartSimulator(0, {"--serial", "4172029000005"});

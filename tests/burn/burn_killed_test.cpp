@@ -1,7 +1,9 @@
 // The program killed outright in the middle of burning: every attempt that ended is in the log and
-// the CSV file whole, and the one cut short while it was being recorded leaves no torn line.
+// the CSV file whole, and the one cut short after its token was burnt, between the two halves of
+// its log line and before its CSV row, leaves no torn line and its secret in the journal.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "burn/burn_journal.h"
 #include "burn/burn_procedure.h"
 #include "burn/burn_records.h"
 #include "dialog/text.h"
@@ -30,18 +33,20 @@ using namespace std::chrono_literals;
 const char kFriendlyName[] = "Ondrel Bench K";
 const std::u16string kReader = u"Ondrel Bench K 00 00";
 
-// A window whose log list takes a second for each row: an attempt spends that second between
-// the two halves of its log line.
-class SlowListWindow : public FakeWindow {
+const char kLastSerial[] = "4172031000399";
+
+// A window that kills its program as the last token's row goes into the log list: after that
+// token is burnt, between the two halves of its log line, before its CSV row.
+class KillingWindow : public FakeWindow {
   public:
     void ListInsertRow(int id, int row, const Texts& cells) override {
-        std::this_thread::sleep_for(1s);
+        if (!cells.empty() && cells[0] == Utf8ToUtf16(kLastSerial)) raise(SIGKILL);
         FakeWindow::ListInsertRow(id, row, cells);
     }
 };
 
-struct SlowListDialog {
-    SlowListWindow ui;
+struct KillingDialog {
+    KillingWindow ui;
     DialogState state;
     Dialog dlg{ui, state};
 };
@@ -52,7 +57,7 @@ struct SlowListDialog {
     void* library = LoadTokenLibrary();
     ResolveTokenApi(library, g_tokenApi);
     g_customerKey.Set(u"57EE78C05FFF6B5D0AC061C6E5635B4B");
-    auto* d = new SlowListDialog;  // lives until the kill
+    auto* d = new KillingDialog;  // lives until the kill
     OpenLogFile(d->dlg);
     d->ui.SetText(IDC_CSV_NAME, u"burns.csv");
     d->ui.SetChecked(IDC_SAVE_CSV, true);
@@ -89,7 +94,7 @@ std::vector<std::string> Lines(const std::u16string& name) {
     return lines;
 }
 
-TEST(BurningKilled, EveryEndedAttemptIsRecordedWholeAndNothingIsTorn) {
+TEST(BurningKilled, EveryEndedAttemptIsRecordedWholeAndTheCutOneKeepsItsSecret) {
     constexpr int kBurns = 3;
     TempFolder folder;
     ASSERT_TRUE(folder.isValid());
@@ -101,6 +106,7 @@ TEST(BurningKilled, EveryEndedAttemptIsRecordedWholeAndNothingIsTorn) {
     struct KillOnExit {
         pid_t pid;
         ~KillOnExit() {
+            if (pid == -1) return;
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
@@ -118,16 +124,14 @@ TEST(BurningKilled, EveryEndedAttemptIsRecordedWholeAndNothingIsTorn) {
         ASSERT_TRUE(token->Lift());
         ASSERT_TRUE(bench.WaitCard(0, false));
     }
-    // The next token is burnt, and the program is killed while it records the attempt: after the
-    // first half of the log line, before the second.
-    ASSERT_TRUE(token->Set("serial", "4172031000399"));
+    // The next token is burnt, and the program kills itself while it records the attempt.
+    ASSERT_TRUE(token->Set("serial", kLastSerial));
     ASSERT_TRUE(token->Place());
-    ASSERT_TRUE(WaitFor([&] { return token->Counter("burn") == kBurns + 1; }, 10s));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_EQ(kill(burner, SIGKILL), 0);
     int status = 0;
-    ASSERT_EQ(waitpid(burner, &status, 0), burner);
+    ASSERT_TRUE(WaitFor([&] { return waitpid(burner, &status, WNOHANG) == burner; }, 10s));
+    killOnExit.pid = -1;
     EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(token->Counter("burn"), uint64_t(kBurns + 1));
 
     const std::vector<std::string> log = Lines(u"TamrekOndrelLog.txt");
     ASSERT_EQ(log.size(), size_t(kBurns) + 1);  // whole lines, and nothing after the last line end
@@ -144,6 +148,18 @@ TEST(BurningKilled, EveryEndedAttemptIsRecordedWholeAndNothingIsTorn) {
         EXPECT_EQ(csv[i + 1], "user@example.com," + serial +
                                   ",JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP,30,Tamrek,K710\r");
     }
+    // The burnt token's secret is on disk, for its owner only, and the next start tells of it.
+    const std::vector<std::string> journal = Lines(u"TamrekOndrelJournal.txt");
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_TRUE(journal[0].ends_with(" 4172031000399 JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP burns.csv\r"))
+        << journal[0];
+    struct stat info {};
+    ASSERT_EQ(stat("TamrekOndrelJournal.txt", &info), 0);
+    EXPECT_EQ(info.st_mode & (S_IRGRP | S_IROTH), 0u);
+    FakeDialog restarted;
+    ReportUnsettledBurns(restarted.dlg);
+    EXPECT_EQ(restarted.ui.messages(), Texts{kUnsettledBurnsMessage});
+    EXPECT_EQ(Lines(u"TamrekOndrelJournal.txt"), journal);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,8 +20,13 @@
 #include <sched.h>
 #include <sys/mount.h>
 #endif
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
+#include "burn/burn_journal.h"
 #include "burn/burn_records.h"
+#include "burn/csv_file.h"
 #include "dialog/text.h"
 #include "keys/customer_key.h"
 #include "res/resource.h"
@@ -35,6 +41,8 @@ namespace {
 const std::u16string kSerial = u"4172031000001";
 const std::u16string kSeed16 = u"GEZDGNBVGY3TQOJQ";  // the bytes "1234567890"
 const std::u16string kCsvName = u"burns.csv";
+const std::u16string kJournal = u"TamrekOndrelJournal.txt";
+const std::u16string kReader = u"Scripted Reader 00 00";
 const std::string kCsvHeader = "upn,serial number,secret key,time interval,manufacturer,model\r\n";
 
 // Whether another thread finds the token lock taken.
@@ -47,13 +55,28 @@ bool TokenLockHeld() {
     return held;
 }
 
-// The token library's CardVerify and CardBurnSeed, scripted.
+// The token library's CardReadSnAndTime, CardVerify and CardBurnSeed, scripted. The token
+// answers with the serial number on show, unless it was swapped for another one.
 struct ScriptedToken {
-    static inline int verifyResult = 0, burnResult = 0;
-    static inline int verifies = 0, burns = 0;
-    static inline std::string burnt, reader, key;
+    static inline int readResult = 0, verifyResult = 0, burnResult = 0;
+    static inline int reads = 0, verifies = 0, burns = 0;
+    static inline std::string burnt, reader, key, swappedTo;
     static inline bool lockedAtEveryCall = true;
+    static inline DialogState* shown = nullptr;
+    static inline std::function<void()> onBurn;  // runs as the token takes the seed
 
+    static int Read(const char* r, char* serial, int* serialLength, char* clock, int*) {
+        ++reads;
+        reader = r;
+        lockedAtEveryCall = lockedAtEveryCall && TokenLockHeld();
+        const std::string answer =
+            swappedTo.empty() ? Utf16ToUtf8(shown->m_strSerial.Get()) : swappedTo;
+        // As the library fills its areas: cut to the room, always zero-terminated.
+        std::strncpy(serial, answer.c_str(), size_t(*serialLength) - 1);
+        serial[*serialLength - 1] = 0;
+        std::strncpy(clock, "2026/03/04/05/06/07", 63);
+        return readResult;
+    }
     static int Verify(const char* r, const char* k) {
         ++verifies;
         reader = r;
@@ -65,6 +88,7 @@ struct ScriptedToken {
         ++burns;
         burnt = std::string(reinterpret_cast<const char*>(seed), size_t(length));
         lockedAtEveryCall = lockedAtEveryCall && TokenLockHeld();
+        if (onBurn) onBurn();
         return burnResult;
     }
 };
@@ -82,21 +106,61 @@ struct ScriptedLibrary {
     }
 };
 
+// A window on which the operator may press BURN SEED once the burn has disarmed: the press comes
+// with the first request of the burn that is not part of one UI-thread job, as a click would.
+class PressingWindow : public FakeWindow {
+  public:
+    void PressAfterDisarm(Dialog* dlg) { pressOn_ = dlg; }
+    void RunOnUiThread(const std::function<void()>& work) override {
+        ++jobs_;
+        FakeWindow::RunOnUiThread(work);
+        --jobs_;
+    }
+    void SetText(int id, const std::u16string& text) override {
+        MaybePress();
+        FakeWindow::SetText(id, text);
+    }
+    void ListInsertRow(int id, int row, const Texts& cells) override {
+        MaybePress();
+        FakeWindow::ListInsertRow(id, row, cells);
+    }
+
+  private:
+    void MaybePress() {
+        if (pressOn_ == nullptr || jobs_ > 0 || pressOn_->state.m_bBurning.load() != 0) return;
+        Dialog* dlg = pressOn_;
+        pressOn_ = nullptr;
+        OnBurnSeed(*dlg);
+    }
+    Dialog* pressOn_ = nullptr;
+    int jobs_ = 0;
+};
+
+struct PressingDialog {
+    PressingWindow ui;
+    DialogState state;
+    Dialog dlg{ui, state};
+};
+
 class BurnProcedure : public InWorkingFolder {
   public:
     void SetUp() override {
         InWorkingFolder::SetUp();
-        ScriptedToken::verifyResult = ScriptedToken::burnResult = 0;
-        ScriptedToken::verifies = ScriptedToken::burns = 0;
+        ScriptedToken::readResult = ScriptedToken::verifyResult = ScriptedToken::burnResult = 0;
+        ScriptedToken::reads = ScriptedToken::verifies = ScriptedToken::burns = 0;
         ScriptedToken::burnt.clear();
+        ScriptedToken::swappedTo.clear();
         ScriptedToken::lockedAtEveryCall = true;
+        ScriptedToken::shown = &f.state;
+        ScriptedToken::onBurn = nullptr;
         ScriptedLibrary::result = 0;
         ScriptedLibrary::count = 0;
         ScriptedLibrary::bytes.clear();
         g_tokenApi = {};
+        g_tokenApi.CardReadSnAndTime = &ScriptedToken::Read;
         g_tokenApi.CardVerify = &ScriptedToken::Verify;
         g_tokenApi.CardBurnSeed = &ScriptedToken::Burn;
-        g_readerName.Set(u"Scripted Reader 00 00");
+        g_readerName.Set(kReader);
         g_customerKey.Set(u"57EE78C05FFF6B5D0AC061C6E5635B4B");
         {
             std::lock_guard<std::mutex> lock(g_seedLock);
@@ -116,6 +180,7 @@ class BurnProcedure : public InWorkingFolder {
     }
     void TearDown() override {
         CloseLogFile();
+        ScriptedToken::onBurn = nullptr;
         g_tokenApi = {};
         g_readerName.Set(std::u16string());
         InWorkingFolder::TearDown();
@@ -138,7 +203,7 @@ class BurnProcedure : public InWorkingFolder {
         return {f.ui.GetText(IDC_TOTAL), f.ui.GetText(IDC_SUCCESS), f.ui.GetText(IDC_FAIL)};
     }
 
-    FakeDialog f;
+    PressingDialog f;
 };
 
 // Whether text is one log line of this run: the time stamp, the serial and the outcome.
@@ -148,6 +213,46 @@ bool IsLogLine(const std::string& text, const std::string& serial, const std::st
     return text.size() == kStamp + tail.size() && text.compare(kStamp, tail.size(), tail) == 0 &&
            std::regex_match(text.substr(0, kStamp),
                             std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d )"));
+}
+
+// The file's bytes split at every LF, as many pieces as LFs plus one.
+std::vector<std::string> SplitLines(const std::string& bytes) {
+    std::vector<std::string> lines(1);
+    for (char c : bytes) {
+        if (c == '\n')
+            lines.emplace_back();
+        else
+            lines.back() += c;
+    }
+    return lines;
+}
+
+long LineEnds(const std::string& bytes) {
+    return long(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
+// The names in the working folder.
+std::set<std::u16string> FilesHere() {
+    std::set<std::u16string> files;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        files.insert(TextFromPath(entry.path().filename()));
+    return files;
+}
+
+bool IsFile(const std::u16string& name) {
+    return std::filesystem::is_regular_file(PathFromText(name));
+}
+
+// Whether anyone but the owner may read or write the file. On Windows the folder's access list
+// decides, which the program leaves as it is.
+bool OthersMayTouch([[maybe_unused]] const std::u16string& name) {
+#ifdef _WIN32
+    return false;
+#else
+    struct stat info {};
+    return stat(Utf16ToUtf8(name).c_str(), &info) != 0 ||
+           (info.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0;
+#endif
 }
 
 struct FailureCase {
@@ -174,7 +279,7 @@ TEST_P(BurnFailures, ShowTheirMessageAndAreRecordedAsOneFailure) {
         rowsWhenShown = int(f.ui.control(IDC_LOG_LIST).rows.size());
     });
 
-    BurnCurrentToken(f.dlg);
+    BurnCurrentToken(f.dlg, kReader);
 
     EXPECT_EQ(f.ui.messages(), Texts{c.message});
     EXPECT_EQ(rowsWhenShown, 0) << "the message comes before the records";
@@ -190,70 +295,145 @@ TEST_P(BurnFailures, ShowTheirMessageAndAreRecordedAsOneFailure) {
     EXPECT_TRUE(IsLogLine(ReadFile(u"TamrekOndrelLog.txt"), c.logSerial, "fail"))
         << ReadFile(u"TamrekOndrelLog.txt");
     EXPECT_EQ(ReadFile(kCsvName), "<missing>");
+    EXPECT_FALSE(IsFile(kJournal)) << "no entry stays for a token not burnt";
     EXPECT_EQ(f.ui.GetText(IDC_SEED), c.field);
 }
 
 const std::u16string kNoSeed = u"No seed found for serial number!";
 const std::u16string kSerial16 = kSerial;
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BurnFailures,
-    ::testing::Values(
-        FailureCase{"NoSerial", kSeed16,
-                    [](BurnProcedure& t) { t.f.state.m_strSerial.Set(std::u16string()); },
-                    u"No card detected!", 0, 0, u"", ""},
-        FailureCase{"SerialNotInTheMap", u"",
-                    [](BurnProcedure& t) {
-                        t.UseSeedMap({{u"4172031000002", u"3132"}});
-                    },
-                    kNoSeed, 0, 0, kSerial, Utf16ToUtf8(kSerial)},
-        FailureCase{"NoSeedSource", u"", nullptr, u"Please select a seed file!", 0, 0, kSerial,
-                    Utf16ToUtf8(kSerial)},
-        FailureCase{"MapSeedLongerThanTheTokenTakes", u"",
-                    [](BurnProcedure& t) {
-                        t.UseSeedMap({{kSerial16, std::u16string(2 * 97, u'A')}});
-                    },
-                    u"Seed too long", 0, 0, kSerial, Utf16ToUtf8(kSerial)},
-        FailureCase{"MapSeedEmpty", u"",
-                    [](BurnProcedure& t) {
-                        t.UseSeedMap({{kSerial16, u""}});
-                    },
-                    kNoSeed, 0, 0, kSerial, Utf16ToUtf8(kSerial)},
-        FailureCase{"LibraryHasNone", u"",
-                    [](BurnProcedure& t) { t.UseLibrary(1, 20, std::string(20, 'x')); }, kNoSeed, 0,
-                    0, kSerial, Utf16ToUtf8(kSerial)},
-        FailureCase{"LibrarySeedTooLong", u"",
-                    [](BurnProcedure& t) { t.UseLibrary(0, 97, std::string(96, 'x')); },
-                    u"Seed too long", 0, 0, kSerial, Utf16ToUtf8(kSerial)},
-        FailureCase{"LibrarySeedEmpty", u"", [](BurnProcedure& t) { t.UseLibrary(0, 0, {}); },
-                    kNoSeed, 0, 0, kSerial, Utf16ToUtf8(kSerial)},
-        FailureCase{"LibraryWithoutGetSeed", u"",
-                    [](BurnProcedure& t) {
-                        t.UseLibrary(0, 20, std::string(20, 'x'));
-                        g_pfnGetSeed = nullptr;
-                    },
-                    kNoSeed, 0, 0, kSerial, Utf16ToUtf8(kSerial)},
-        FailureCase{"TypedSeedOfZeroBytesOnly", u"AAAAAAAAAAAAAAAA", nullptr, kNoSeed, 0, 0,
-                    kSerial, Utf16ToUtf8(kSerial)},
-        FailureCase{"FieldEditedToAnInvalidSeed", u"GEZDGNBVGY3TQOJ1", nullptr,
-                    u"Seed is not valid base32", 0, 0, kSerial, Utf16ToUtf8(kSerial)},
-        FailureCase{"FieldEditedToATooLongSeed", std::u16string(154, u'A') + u"Q", nullptr,
-                    u"Seed too long", 0, 0, kSerial, Utf16ToUtf8(kSerial)},
-        FailureCase{"SerialBreakingTheRecords", kSeed16,
-                    [](BurnProcedure& t) { t.f.state.m_strSerial.Set(u"4172\r\n0,1"); },
-                    u"Invalid serial number!", 0, 0, u"4172??0,1", "4172??0,1"},
-        FailureCase{"SerialLikeAFormula", kSeed16,
-                    [](BurnProcedure& t) { t.f.state.m_strSerial.Set(u"=1+2"); },
-                    u"Invalid serial number!", 0, 0, u"=1+2", "=1+2"},
-        FailureCase{"VerifyRefused", kSeed16,
-                    [](BurnProcedure&) { ScriptedToken::verifyResult = 7; }, u"CardVerify failed!",
-                    1, 0, kSerial, Utf16ToUtf8(kSerial)},
-        FailureCase{"BurnRefused", kSeed16, [](BurnProcedure&) { ScriptedToken::burnResult = 9; },
-                    u"CardBurnSeed failed!", 1, 1, kSerial, Utf16ToUtf8(kSerial)}));
+INSTANTIATE_TEST_SUITE_P(Cases, BurnFailures,
+                         ::
+                             testing::
+                                 Values(FailureCase{"NoSerial", kSeed16,
+                                                    [](BurnProcedure& t) {
+                                                        t.f.state.m_strSerial.Set(std::u16string());
+                                                    },
+                                                    u"No card detected!", 0, 0, u"", ""},
+                                        FailureCase{"SerialNotInTheMap", u"",
+                                                    [](BurnProcedure& t) {
+                                                        t.UseSeedMap({{u"4172031000002", u"3132"}});
+                                                    },
+                                                    kNoSeed, 0, 0, kSerial, Utf16ToUtf8(kSerial)},
+                                        FailureCase{"NoSeedSource", u"", nullptr,
+                                                    u"Please select a seed file!", 0, 0, kSerial,
+                                                    Utf16ToUtf8(kSerial)},
+                                        FailureCase{
+                                            "MapSeedLongerThanTheTokenTakes", u"",
+                                            [](BurnProcedure& t) {
+                                                t.UseSeedMap(
+                                                    {{kSerial16, std::u16string(2 * 97, u'A')}});
+                                            },
+                                            u"Seed too long", 0, 0, kSerial, Utf16ToUtf8(kSerial)},
+                                        FailureCase{"MapSeedEmpty", u"",
+                                                    [](BurnProcedure& t) {
+                                                        t.UseSeedMap({{kSerial16, u""}});
+                                                    },
+                                                    kNoSeed, 0, 0, kSerial, Utf16ToUtf8(kSerial)},
+                                        FailureCase{"LibraryHasNone", u"",
+                                                    [](BurnProcedure& t) {
+                                                        t.UseLibrary(1, 20, std::string(20, 'x'));
+                                                    },
+                                                    kNoSeed, 0, 0, kSerial, Utf16ToUtf8(kSerial)},
+                                        FailureCase{"LibrarySeedTooLong", u"",
+                                                    [](BurnProcedure& t) {
+                                                        t.UseLibrary(0, 97, std::string(96, 'x'));
+                                                    },
+                                                    u"Seed too long", 0, 0, kSerial,
+                                                    Utf16ToUtf8(kSerial)},
+                                        FailureCase{
+                                            "LibrarySeedEmpty", u"",
+                                            [](BurnProcedure& t) { t.UseLibrary(0, 0, {}); },
+                                            kNoSeed, 0, 0, kSerial, Utf16ToUtf8(kSerial)},
+                                        FailureCase{"LibraryWithoutGetSeed", u"",
+                                                    [](BurnProcedure& t) {
+                                                        t.UseLibrary(0, 20, std::string(20, 'x'));
+                                                        g_pfnGetSeed = nullptr;
+                                                    },
+                                                    kNoSeed, 0, 0, kSerial, Utf16ToUtf8(kSerial)},
+                                        FailureCase{"TypedSeedOfZeroBytesOnly", u"AAAAAAAAAAAAAAAA",
+                                                    nullptr, u"Seed too short", 0, 0, kSerial,
+                                                    Utf16ToUtf8(kSerial)},
+                                        FailureCase{"FieldEditedToAnInvalidSeed",
+                                                    u"GEZDGNBVGY3TQOJ1", nullptr,
+                                                    u"Seed is not valid base32", 0, 0, kSerial,
+                                                    Utf16ToUtf8(kSerial)},
+                                        FailureCase{"FieldEditedToATooLongSeed",
+                                                    std::u16string(159, u'A') + u"Q", nullptr,
+                                                    u"Seed too long", 0, 0, kSerial,
+                                                    Utf16ToUtf8(kSerial)},
+                                        FailureCase{"SerialBreakingTheRecords", kSeed16,
+                                                    [](BurnProcedure& t) {
+                                                        t.f.state.m_strSerial.Set(u"4172\r\n0,1");
+                                                    },
+                                                    u"Invalid serial number!", 0, 0, u"4172??0,1",
+                                                    "4172??0,1"},
+                                        FailureCase{"SerialLikeAFormula", kSeed16,
+                                                    [](BurnProcedure& t) {
+                                                        t.f.state.m_strSerial.Set(u"=1+2");
+                                                    },
+                                                    u"Invalid serial number!", 0, 0, u"=1+2",
+                                                    "=1+2"},
+                                        FailureCase{"TokenSwappedSinceItWasRead", kSeed16,
+                                                    [](BurnProcedure&) {
+                                                        ScriptedToken::swappedTo = "4172031000009";
+                                                    },
+                                                    kTokenChangedMessage,
+                                                    0, 0, kSerial, Utf16ToUtf8(kSerial)},
+                                        FailureCase{
+                                            "TokenGoneBeforeVerify", kSeed16,
+                                            [](BurnProcedure&) { ScriptedToken::readResult = 5; },
+                                            u"CardVerify failed!", 0, 0, kSerial,
+                                            Utf16ToUtf8(kSerial)},
+                                        FailureCase{"CsvInAMissingFolder", kSeed16,
+                                                    [](BurnProcedure& t) {
+                                                        t.f.ui.SetText(IDC_CSV_NAME,
+                                                                       u"missing/burns.csv");
+                                                    },
+                                                    kCsvOpenFailedMessage, 0, 0, kSerial,
+                                                    Utf16ToUtf8(kSerial)},
+                                        FailureCase{"CsvWithoutAName", kSeed16,
+                                                    [](BurnProcedure& t) {
+                                                        t.f.ui.SetText(IDC_CSV_NAME, u"");
+                                                    },
+                                                    kCsvOpenFailedMessage, 0, 0, kSerial,
+                                                    Utf16ToUtf8(kSerial)},
+                                        FailureCase{"JournalCannotBeWritten", kSeed16,
+                                                    [](BurnProcedure&) {
+                                                        ASSERT_TRUE(
+                                                            std::filesystem::create_directory(
+                                                                PathFromText(kJournal)));
+                                                    },
+                                                    kJournalFailedMessage, 0, 0, kSerial,
+                                                    Utf16ToUtf8(kSerial)},
+                                        FailureCase{
+                                            "VerifyRefused", kSeed16,
+                                            [](BurnProcedure&) { ScriptedToken::verifyResult = 7; },
+                                            u"CardVerify failed!", 1, 0, kSerial,
+                                            Utf16ToUtf8(kSerial)},
+                                        FailureCase{
+                                            "BurnRefused", kSeed16,
+                                            [](BurnProcedure&) { ScriptedToken::burnResult = 9; },
+                                            u"CardBurnSeed failed!", 1, 1, kSerial,
+                                            Utf16ToUtf8(kSerial)}));
 
 TEST_F(BurnProcedure, TypedSeedIsDecodedInMemoryAndBurnt) {
     f.ui.SetText(IDC_SEED, u"gezd gnbv gy3t qojq==");  // normalised at burn time too
-    BurnCurrentToken(f.dlg);
+    // While the token takes the seed, its secret is on disk already, for the owner's eyes only.
+    std::string journalAtBurn;
+    bool othersMayTouchJournal = true;
+    ScriptedToken::onBurn = [&] {
+        journalAtBurn = ReadFile(kJournal);
+        othersMayTouchJournal = OthersMayTouch(kJournal);
+    };
+    BurnCurrentToken(f.dlg, kReader);
+    EXPECT_TRUE(
+        std::regex_match(journalAtBurn, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d )"
+                                                   "4172031000001 GEZDGNBVGY3TQOJQ burns.csv\r\n")))
+        << journalAtBurn;
+    EXPECT_FALSE(othersMayTouchJournal);
+    // The serial number was read again, under the lock, just before the verify.
+    EXPECT_EQ(ScriptedToken::reads, 1);
 
     EXPECT_TRUE(f.ui.messages().empty());
     EXPECT_EQ(ScriptedToken::burnt, "1234567890");
@@ -264,9 +444,9 @@ TEST_F(BurnProcedure, TypedSeedIsDecodedInMemoryAndBurnt) {
     EXPECT_FALSE(TokenLockHeld());
     {
         std::lock_guard<std::mutex> lock(g_seedLock);
+        // The typed seed went to the token and stays nowhere in memory.
         EXPECT_EQ(g_seedSource.load(), kSeedSourceMap);
-        EXPECT_EQ(g_seedMap,
-                  (std::map<std::u16string, std::u16string>{{kSerial16, u"31323334353637383930"}}));
+        EXPECT_TRUE(g_seedMap.empty());
     }
     EXPECT_EQ(f.state.m_bBurning.load(), 0);
     EXPECT_EQ(g_burnPending.load(), 0);
@@ -276,11 +456,48 @@ TEST_F(BurnProcedure, TypedSeedIsDecodedInMemoryAndBurnt) {
     EXPECT_EQ(ReadFile(kCsvName),
               kCsvHeader + "user@example.com,4172031000001,GEZDGNBVGY3TQOJQ,30,Tamrek,K710\r\n");
     // Nothing else was written: no seed file, no trace of the seed on disk.
-    std::set<std::u16string> files;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        files.insert(TextFromPath(entry.path().filename()));
-    EXPECT_EQ(files, (std::set<std::u16string>{u"TamrekOndrelLog.txt", kCsvName}));
+    EXPECT_EQ(FilesHere(), (std::set<std::u16string>{u"TamrekOndrelLog.txt", kCsvName}));
     EXPECT_EQ(f.ui.GetText(IDC_SEED), u"gezd gnbv gy3t qojq==");
+}
+
+// The flag and the button's text change in one request: a press that comes in after the burn
+// disarmed arms a new burn, and the button says so.
+TEST_F(BurnProcedure, APressAfterTheBurnLeavesTheButtonTellingTheState) {
+    f.ui.SetText(IDC_SEED, kSeed16);
+    f.ui.PressAfterDisarm(&f.dlg);
+    BurnCurrentToken(f.dlg, kReader);
+    EXPECT_EQ(f.state.m_bBurning.load(), 1);
+    EXPECT_EQ(f.ui.GetText(IDC_BURN_SEED), kBurnButtonArmed);
+}
+
+// Entries left by a crash are told of once per run, at start-up or at the next burn, and stay.
+TEST_F(BurnProcedure, EarlierJournalEntriesAreReportedAndKept) {
+    const std::string earlier = "2026-03-04 05:06:07 4172031000000 GEZDGNBVGY3TQOJQ 12345.csv\r\n";
+    WriteFile(kJournal, earlier);
+    f.ui.SetText(IDC_SEED, kSeed16);
+    for (int i = 0; i < 2; ++i) {
+        f.state.m_bBurning = 1;
+        BurnCurrentToken(f.dlg, kReader);
+    }
+    EXPECT_EQ(f.ui.messages(), Texts{kUnsettledBurnsMessage});
+    EXPECT_EQ(Counters(), (Texts{u"2", u"2", u"0"}));
+    EXPECT_EQ(LineEnds(ReadFile(kCsvName)), 3);
+    EXPECT_EQ(ReadFile(kJournal), earlier);
+
+    ReportUnsettledBurns(f.dlg);  // the next start
+    EXPECT_EQ(f.ui.messages(), (Texts{kUnsettledBurnsMessage, kUnsettledBurnsMessage}));
+    ASSERT_TRUE(std::filesystem::remove(PathFromText(kJournal)));
+    ReportUnsettledBurns(f.dlg);  // nothing to tell
+    EXPECT_EQ(f.ui.messages().size(), 2u);
+}
+
+// With the CSV not asked for, neither it nor the journal is written.
+TEST_F(BurnProcedure, NoCsvAskedForWritesNoSecret) {
+    f.ui.SetChecked(IDC_SAVE_CSV, false);
+    f.ui.SetText(IDC_SEED, kSeed16);
+    BurnCurrentToken(f.dlg, kReader);
+    EXPECT_EQ(Counters(), (Texts{u"1", u"1", u"0"}));
+    EXPECT_EQ(FilesHere(), std::set<std::u16string>{u"TamrekOndrelLog.txt"});
 }
 
 TEST_F(BurnProcedure, ShortFieldUsesTheChosenSource) {
@@ -288,7 +505,7 @@ TEST_F(BurnProcedure, ShortFieldUsesTheChosenSource) {
     // their base32 to the CSV.
     f.ui.SetText(IDC_SEED, u"");
     UseSeedMap({{kSerial16, u"00FF10"}});
-    BurnCurrentToken(f.dlg);
+    BurnCurrentToken(f.dlg, kReader);
     EXPECT_EQ(ScriptedToken::burnt, std::string("\x00\xFF\x10", 3));
 
     const std::string librarySeed = std::string(
@@ -296,7 +513,7 @@ TEST_F(BurnProcedure, ShortFieldUsesTheChosenSource) {
     UseLibrary(0, 20, librarySeed);
     f.state.m_bBurning = 1;
     g_burnPending = 1;
-    BurnCurrentToken(f.dlg);
+    BurnCurrentToken(f.dlg, kReader);
     EXPECT_EQ(ScriptedLibrary::askedFor, Utf16ToUtf8(kSerial));
     EXPECT_EQ(ScriptedToken::burnt, librarySeed);
 
@@ -317,34 +534,31 @@ TEST_F(BurnProcedure, AttemptsAreListedNewestFirstAndLoggedInOrder) {
         f.state.m_strSerial.Set(serials[i]);
         f.state.m_bBurning = 1;
         ScriptedToken::burnResult = burnResults[i];
-        BurnCurrentToken(f.dlg);
+        BurnCurrentToken(f.dlg, kReader);
     }
     EXPECT_EQ(Counters(), (Texts{u"3", u"2", u"1"}));
     EXPECT_EQ(Row(0), (Texts{serials[2], u"Successful operation"}));
     EXPECT_EQ(Row(1), (Texts{serials[1], u"Operation failed"}));
     EXPECT_EQ(Row(2), (Texts{serials[0], u"Successful operation"}));
-    std::vector<std::string> lines;
-    std::istringstream log(ReadFile(u"TamrekOndrelLog.txt"));
-    for (std::string line; std::getline(log, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 3u);  // three lines, each with its line end
+    const std::vector<std::string> lines = SplitLines(ReadFile(u"TamrekOndrelLog.txt"));
+    ASSERT_EQ(lines.size(), 4u);  // three lines and nothing after the last line end
     EXPECT_TRUE(lines[0].ends_with(" 4172020000001 Success\r"));
     EXPECT_TRUE(lines[1].ends_with(" 4172021000002 fail\r"));
     EXPECT_TRUE(lines[2].ends_with(" 4172029000003 Success\r"));
-    EXPECT_TRUE(ReadFile(u"TamrekOndrelLog.txt").ends_with("\n"));
-    const std::string csv = ReadFile(kCsvName);
-    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);  // the header and two rows
+    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(LineEnds(ReadFile(kCsvName)), 3);  // the header and two rows
 }
 
 TEST_F(BurnProcedure, RandomSeedAfterSuccessOnly) {
     f.ui.SetChecked(IDC_RANDOM_AFTER_BURN, true);
     f.ui.SetText(IDC_SEED, kSeed16);
     ScriptedToken::burnResult = 1;
-    BurnCurrentToken(f.dlg);
+    BurnCurrentToken(f.dlg, kReader);
     EXPECT_EQ(f.ui.GetText(IDC_SEED), kSeed16);
 
     ScriptedToken::burnResult = 0;
     f.state.m_bBurning = 1;
-    BurnCurrentToken(f.dlg);
+    BurnCurrentToken(f.dlg, kReader);
     const std::u16string next = f.ui.GetText(IDC_SEED);
     EXPECT_NE(next, kSeed16);
     EXPECT_TRUE(std::regex_match(Utf16ToUtf8(next), std::regex("[A-Z2-7]{32}")))
@@ -358,7 +572,7 @@ TEST_F(BurnProcedure, TimeStampIsTheStartOfTheAttempt) {
     f.ui.OnMessageBox(
         [](const std::u16string&) { std::this_thread::sleep_for(std::chrono::seconds(2)); });
     const std::time_t started = std::time(nullptr);
-    BurnCurrentToken(f.dlg);
+    BurnCurrentToken(f.dlg, kReader);
     const std::string line = ReadFile(u"TamrekOndrelLog.txt");
     const bool stampAtStart =
         line.starts_with(LogTimeStamp(started)) || line.starts_with(LogTimeStamp(started + 1));
@@ -388,52 +602,77 @@ void Fill(const std::u16string& path) {
     }
 }
 
-TEST_F(BurnProcedure, FullFileSystemStopsTheLogButNotTheBurns) {
+TEST_F(BurnProcedure, FullFileSystemStopsTheLogButNotTheBurnsAndTearsNoLine) {
     CloseLogFile();
     const std::u16string folder = MountTinyFileSystem(u"full", "size=16k");
     if (folder.empty()) GTEST_SKIP() << "no file system of the test's own can be mounted here";
     std::filesystem::current_path(PathFromText(folder));
+    // Earlier lines that leave room for the start of a line only, once the rest is filled.
+    const std::string earlier = std::string(4096 - 12, 'x') + "\r\n";
+    WriteFile(u"TamrekOndrelLog.txt", earlier);
     OpenLogFile(f.dlg);
     Fill(folder);
     f.ui.SetText(IDC_SEED, kSeed16);
     f.ui.SetChecked(IDC_SAVE_CSV, false);
 
-    BurnCurrentToken(f.dlg);  // its line finds no room: the log stops there
+    BurnCurrentToken(f.dlg, kReader);  // its line finds no room: the log stops there
     ASSERT_TRUE(std::filesystem::remove(PathFromText(folder + u"/filler")));
     for (int i = 0; i < 2; ++i) {
         f.state.m_bBurning = 1;
-        BurnCurrentToken(f.dlg);
+        BurnCurrentToken(f.dlg, kReader);
     }
     EXPECT_EQ(Counters(), (Texts{u"3", u"3", u"0"}));
     EXPECT_EQ(f.ui.control(IDC_LOG_LIST).rows.size(), 3u);
     EXPECT_TRUE(f.ui.messages().empty());
-    // Later lines are not written even with room again, so no line is ever torn.
-    EXPECT_EQ(ReadFile(u"TamrekOndrelLog.txt"), std::string());
+    // Nothing of the line that did not fit stays, and later lines are not written even with
+    // room again, so no line is ever torn.
+    EXPECT_EQ(ReadFile(u"TamrekOndrelLog.txt"), earlier);
     CloseLogFile();
 }
 
-TEST_F(BurnProcedure, CsvThatCannotBeWrittenLeavesTheBurnASuccessWithoutARow) {
+TEST_F(BurnProcedure, CsvOnAReadOnlyMediumStopsTheBurnBeforeTheToken) {
     const std::u16string readOnly = MountTinyFileSystem(u"readonly", "size=16k,mode=0555");
-    Texts names = {u"missing/burns.csv"};
-    if (!readOnly.empty()) {
-        ASSERT_EQ(
-            mount(nullptr, Utf16ToUtf8(readOnly).c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
-            0);
-        names.push_back(readOnly + u"/burns.csv");
-    }
+    if (readOnly.empty()) GTEST_SKIP() << "no file system of the test's own can be mounted here";
+    ASSERT_EQ(
+        mount(nullptr, Utf16ToUtf8(readOnly).c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    f.ui.SetText(IDC_CSV_NAME, readOnly + u"/burns.csv");
     f.ui.SetText(IDC_SEED, kSeed16);
-    for (const std::u16string& name : names) {
-        SCOPED_TRACE(Utf16ToUtf8(name));
-        f.ui.SetText(IDC_CSV_NAME, name);
-        f.state.m_bBurning = 1;
-        BurnCurrentToken(f.dlg);
-        EXPECT_EQ(Row(0), (Texts{kSerial, u"Successful operation"}));
-        EXPECT_FALSE(std::filesystem::exists(PathFromText(name)));
-    }
-    EXPECT_EQ(Counters(),
-              (Texts{DecimalText(int(names.size())), DecimalText(int(names.size())), u"0"}));
-    EXPECT_TRUE(f.ui.messages().empty());
-    if (readOnly.empty()) GTEST_SKIP() << "the read-only case needs a file system of its own";
+    BurnCurrentToken(f.dlg, kReader);
+    EXPECT_EQ(f.ui.messages(), Texts{kCsvOpenFailedMessage});
+    EXPECT_EQ(ScriptedToken::verifies + ScriptedToken::burns, 0);
+    EXPECT_EQ(Counters(), (Texts{u"1", u"0", u"1"}));
+    EXPECT_FALSE(std::filesystem::exists(PathFromText(readOnly + u"/burns.csv")));
+}
+
+// The disk fills between the check and the row: the burn is the success it is, the operator is
+// told, and the secret stays in the journal and in the field.
+TEST_F(BurnProcedure, RowLostAfterTheBurnIsReportedAndItsSecretKept) {
+    const std::u16string folder = MountTinyFileSystem(u"small", "size=16k");
+    if (folder.empty()) GTEST_SKIP() << "no file system of the test's own can be mounted here";
+    const std::u16string csv = folder + u"/burns.csv";
+    f.ui.SetText(IDC_CSV_NAME, csv);
+    f.ui.SetText(IDC_SEED, kSeed16);
+    f.ui.SetChecked(IDC_RANDOM_AFTER_BURN, true);
+    ScriptedToken::onBurn = [&] { Fill(folder); };
+    BurnCurrentToken(f.dlg, kReader);
+
+    EXPECT_EQ(f.ui.messages(), Texts{kCsvRowLostMessage});
+    EXPECT_EQ(Counters(), (Texts{u"1", u"1", u"0"}));
+    EXPECT_EQ(Row(0), (Texts{kSerial, u"Successful operation"}));
+    EXPECT_EQ(f.ui.GetText(IDC_SEED), kSeed16);
+    EXPECT_EQ(ReadFile(csv), std::string());
+    const std::string kept = ReadFile(kJournal);
+    EXPECT_TRUE(kept.ends_with(" 4172031000001 GEZDGNBVGY3TQOJQ " + Utf16ToUtf8(csv) + "\r\n"))
+        << kept;
+
+    // With room again, the next burn's row goes in; the kept entry stays, told of once.
+    ScriptedToken::onBurn = nullptr;
+    ASSERT_TRUE(std::filesystem::remove(PathFromText(folder + u"/filler")));
+    f.state.m_bBurning = 1;
+    BurnCurrentToken(f.dlg, kReader);
+    EXPECT_EQ(f.ui.messages(), (Texts{kCsvRowLostMessage, kUnsettledBurnsMessage}));
+    EXPECT_EQ(LineEnds(ReadFile(csv)), 2);
+    EXPECT_EQ(ReadFile(kJournal), kept);
 }
 #endif
 

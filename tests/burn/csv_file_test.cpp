@@ -13,6 +13,7 @@
 #endif
 
 #include "burn/burn_records.h"
+#include "burn/csv_file.h"
 #include "dialog/text.h"
 #include "res/resource.h"
 #include "seeds/base32.h"
@@ -23,32 +24,35 @@ namespace {
 
 const std::string kHeader = "upn,serial number,secret key,time interval,manufacturer,model\r\n";
 
-using CsvFile = InWorkingFolder;
+using CsvRecords = InWorkingFolder;
 
-TEST_F(CsvFile, HeaderOnlyForANewFile) {
-    AppendCsvRow(u"a.csv", u"4172021000001", u"GEZDGNBVGY3TQOJQ");
-    AppendCsvRow(u"a.csv", u"4172033000002", u"MFRGGZDFMZTWQ2LK");
+TEST_F(CsvRecords, HeaderOnlyForANewFile) {
+    EXPECT_TRUE(AppendCsvRow(u"a.csv", "4172021000001", "GEZDGNBVGY3TQOJQ"));
+    EXPECT_TRUE(AppendCsvRow(u"a.csv", "4172033000002", "MFRGGZDFMZTWQ2LK"));
     EXPECT_EQ(ReadFile(u"a.csv"), kHeader +
                                       "user@example.com,4172021000001,GEZDGNBVGY3TQOJQ,30,Tamrek,"
                                       "Pebble3\r\n"
                                       "user@example.com,4172033000002,MFRGGZDFMZTWQ2LK,30,Tamrek,"
                                       "K711\r\n");
 
-    // An existing file with rows gets none; an empty one gets its header.
+    // An existing file with rows gets none; an empty one gets its header; one whose last row was
+    // torn (a crash, another program) keeps it, and the new row starts on a line of its own.
     WriteFile(u"old.csv", "earlier\r\n");
     WriteFile(u"empty.csv", "");
-    AppendCsvRow(u"old.csv", u"1", u"AAAA");
-    AppendCsvRow(u"empty.csv", u"1", u"AAAA");
+    WriteFile(u"torn.csv", "earlier\r\nuser@example.com,41720");
+    for (const char16_t* name : {u"old.csv", u"empty.csv", u"torn.csv"})
+        EXPECT_TRUE(AppendCsvRow(name, "1", "AAAA"));
     const std::string row = "user@example.com,1,AAAA,30,Tamrek,Tamrek Programmable Token\r\n";
     EXPECT_EQ(ReadFile(u"old.csv"), "earlier\r\n" + row);
     EXPECT_EQ(ReadFile(u"empty.csv"), kHeader + row);
+    EXPECT_EQ(ReadFile(u"torn.csv"), "earlier\r\nuser@example.com,41720\r\n" + row);
 }
 
 #ifndef _WIN32
 // It holds token secrets in clear: a new file is its owner's alone, whatever the umask allows.
-TEST_F(CsvFile, NewFileIsReadableByItsOwnerOnly) {
+TEST_F(CsvRecords, NewFileIsReadableByItsOwnerOnly) {
     const mode_t previous = umask(0);
-    AppendCsvRow(u"private.csv", u"4172021000001", u"AAAA");
+    AppendCsvRow(u"private.csv", "4172021000001", "AAAA");
     umask(previous);
     struct stat status {};
     ASSERT_EQ(stat("private.csv", &status), 0);
@@ -56,22 +60,22 @@ TEST_F(CsvFile, NewFileIsReadableByItsOwnerOnly) {
 }
 #endif
 
-TEST_F(CsvFile, WrittenOnlyWhenTheBoxIsTicked) {
-    FakeDialog fake;
-    fake.ui.SetText(IDC_CSV_NAME, u"12345.csv");
-    AppendCsvRowIfTicked(fake.dlg, u"4172021000001", u"AAAA");
-    EXPECT_EQ(ReadFile(u"12345.csv"), "<missing>");
-
-    fake.ui.SetChecked(IDC_SAVE_CSV, true);
-    AppendCsvRowIfTicked(fake.dlg, u"4172021000001", u"AAAA");
-    EXPECT_EQ(ReadFile(u"12345.csv"),
-              kHeader + "user@example.com,4172021000001,AAAA,30,Tamrek,Pebble3\r\n");
+TEST_F(CsvRecords, AnUnopenableFileTakesNoRowAndSaysSo) {
+    EXPECT_FALSE(AppendCsvRow(u"", "1", "AAAA"));
+    EXPECT_FALSE(AppendCsvRow(u"no/such/folder.csv", "1", "AAAA"));
+    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
 }
 
-TEST_F(CsvFile, AnUnopenableFileIsSkippedSilently) {
-    AppendCsvRow(u"", u"1", u"AAAA");
-    AppendCsvRow(u"no/such/folder.csv", u"1", u"AAAA");
-    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
+// A file opened for a burn that then failed is not left behind, empty, by the attempt.
+TEST_F(CsvRecords, AnAbandonedFileIsRemovedOnlyWhenTheAttemptMadeIt) {
+    WriteFile(u"old.csv", "earlier\r\n");
+    for (const char16_t* name : {u"new.csv", u"old.csv"}) {
+        CsvFile file;
+        ASSERT_TRUE(file.Open(name));
+        file.Abandon();
+    }
+    EXPECT_EQ(ReadFile(u"new.csv"), "<missing>");
+    EXPECT_EQ(ReadFile(u"old.csv"), "earlier\r\n");
 }
 
 TEST(ModelForSerial, ByTheFirstSevenCharacters) {
@@ -92,10 +96,10 @@ TEST(ModelForSerial, ByTheFirstSevenCharacters) {
 }
 
 // The secret field must be what Azure MFA and authenticator tools read as the burnt seed.
-TEST_F(CsvFile, SecretIsTheBase32OfTheBurntSeed) {
+TEST_F(CsvRecords, SecretIsTheBase32OfTheBurntSeed) {
     const std::string seed = "12345678901234567890";  // the RFC 6238 test seed
     const auto* bytes = reinterpret_cast<const uint8_t*>(seed.data());
-    AppendCsvRow(u"s.csv", u"4172021000001", Latin1ToUtf16(Base32Encode(bytes, seed.size())));
+    AppendCsvRow(u"s.csv", "4172021000001", Base32Encode(bytes, seed.size()));
 
     std::istringstream text(ReadFile(u"s.csv"));
     std::vector<std::string> lines;

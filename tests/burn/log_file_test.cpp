@@ -78,7 +78,8 @@ TEST_F(LogFile, EachLineIsCompleteOnDiskRightAfterItIsWritten) {
 }
 
 TEST_F(LogFile, AppendsAcrossRunsAndIgnoresLinesAfterShutDown) {
-    WriteFile(kLogName, "earlier run\r\n");
+    // The earlier run ended in the middle of a line: it stays, and the next line starts afresh.
+    WriteFile(kLogName, "earlier run\r\n2026-03-04 05");
     for (const char* serial : {"1", "2"}) {  // two runs of the program
         OpenLogFile(fake_.dlg);
         WriteLine(serial, true);
@@ -86,8 +87,8 @@ TEST_F(LogFile, AppendsAcrossRunsAndIgnoresLinesAfterShutDown) {
     }
     WriteLine("3", true);  // after shut-down: nowhere to go, and no harm
     const std::string stamp = LogTimeStamp(kMarch4th);
-    EXPECT_EQ(ReadFile(kLogName),
-              "earlier run\r\n" + stamp + "1 Success\r\n" + stamp + "2 Success\r\n");
+    EXPECT_EQ(ReadFile(kLogName), "earlier run\r\n2026-03-04 05\r\n" + stamp + "1 Success\r\n" +
+                                      stamp + "2 Success\r\n");
 }
 
 TEST_F(LogFile, AnUnopenableLogIsReportedOnceAndBurningGoesOnWithoutLines) {

@@ -1,12 +1,12 @@
 // tamrek-ondrel-cli export, end to end on a CSV file written by the window's own CSV writer.
 #include <gtest/gtest.h>
 
-#include <QString>
 #include <sstream>
 
-#include "burn/burn_records.h"
+#include "burn/csv_file.h"
 #include "cli/cli_command.h"
 #include "cli/exit_codes.h"
+#include "dialog/text.h"
 #include "tests/exports/reference_tools.h"
 #include "tests/exports/temp_folder.h"
 
@@ -28,9 +28,9 @@ class ExportCommand : public ::testing::Test {
     void SetUp() override {
         csv_ = folder_ / "burnt.csv";
         // The RFC 6238 seed, and "abcdefghij".
-        AppendCsvRow(QString::fromStdString(csv_), "4172021000001",
-                     "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
-        AppendCsvRow(QString::fromStdString(csv_), "4172033000002", "MFRGGZDFMZTWQ2LK");
+        const std::u16string name = Utf8ToUtf16(csv_);
+        ASSERT_TRUE(AppendCsvRow(name, "4172021000001", "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ"));
+        ASSERT_TRUE(AppendCsvRow(name, "4172033000002", "MFRGGZDFMZTWQ2LK"));
         WriteWhole(folder_ / "password.txt", "pass wörd\r\nnot this line\r\n");
     }
 

@@ -43,8 +43,17 @@ ToolResult PskcKeysByPython(const std::string& path, const std::string& password
         "for k in p.keys:\n"
         "    print('|'.join(str(x) for x in (k.serial, k.secret.hex(), k.time_interval,\n"
         "        k.algorithm, k.response_length, k.manufacturer, k.model)))\n";
-    std::string command = std::string(kPython) + " -c " + Quoted(script) + " " + Quoted(path);
-    if (!password.empty()) command += " " + Quoted(password);
+    // Appended piece by piece: GCC 12's optimiser takes a text put before a temporary string
+    // for an overlapping copy (-Werror=restrict).
+    std::string command = kPython;
+    command += " -c ";
+    command += Quoted(script);
+    command += ' ';
+    command += Quoted(path);
+    if (!password.empty()) {
+        command += ' ';
+        command += Quoted(password);
+    }
     return RunShell(command);
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #ifdef __linux__
 #include <sched.h>
 #include <sys/mount.h>
@@ -170,6 +173,26 @@ TEST_F(CustomerKey, SaveRefusesWhatIsNotAKey) {
     EXPECT_EQ(Ini(), IniFor(kOtherKey));
 }
 
+#ifndef _WIN32
+mode_t ModeOf(const std::u16string& path) {
+    struct stat info {};
+    return stat(Utf16ToUtf8(path).c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+// The file holds the enciphered key, and the key that enciphers it is in the program: it is its
+// owner's alone, whether new or left readable by an earlier run.
+TEST_F(CustomerKey, KeyFileIsReadableByItsOwnerOnly) {
+    const mode_t oldMask = umask(022);
+    RunKeyDialog({kOtherKey});
+    EXPECT_EQ(ModeOf(IniPath()), mode_t(0600));
+    ASSERT_EQ(chmod(Utf16ToUtf8(IniPath()).c_str(), 0644), 0);
+    RunKeyDialog({kDefaultKey});
+    EXPECT_EQ(ModeOf(IniPath()), mode_t(0600));
+    EXPECT_EQ(Ini(), IniFor(kDefaultKey));
+    umask(oldMask);
+}
+#endif
+
 #ifdef __linux__
 // Root writes into any folder, but not through a read-only mount: the folder bound read-only onto
 // itself, in a mount namespace of the test's own. False when the system does not allow it.
@@ -203,9 +226,15 @@ TEST_F(CustomerKey, WhereTheProgramFolderIsReadOnlyTheFileGoesToTheUserConfigFol
     const std::string oldConfig = saved != nullptr ? saved : "";
     setenv("XDG_CONFIG_HOME", Utf16ToUtf8(home.path()).c_str(), 1);
 
+    const mode_t oldMask = umask(022);
     RunKeyDialog({kOtherKey});
+    umask(oldMask);
 
-    EXPECT_EQ(ReadFileBytes(home.filePath(u"TamrekOndrel/KestruneCfg.ini")), IniFor(kOtherKey));
+    const std::u16string ini = home.filePath(u"TamrekOndrel/KestruneCfg.ini");
+    EXPECT_EQ(ReadFileBytes(ini), IniFor(kOtherKey));
+    // The folder made for it is the owner's alone too.
+    EXPECT_EQ(ModeOf(home.filePath(u"TamrekOndrel")), mode_t(0700));
+    EXPECT_EQ(ModeOf(ini), mode_t(0600));
     EXPECT_FALSE(IniExists());
     EXPECT_EQ(g_customerKey.Get(), kOtherKey);
 

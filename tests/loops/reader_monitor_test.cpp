@@ -187,4 +187,24 @@ TEST(ReaderMonitor, PostsARefreshOnlyWhenABoundTextChanged) {
     }
 }
 
+// While the token watch loop runs, the token's display is its own: a listing that fails or comes
+// back empty for a moment leaves the serial number under an armed burn, which the watch pass
+// would otherwise find gone and fail with "No card detected!".
+TEST(ReaderMonitor, LeavesTheTokenDisplayToARunningWatchLoop) {
+    ScriptedPcsc readers;
+    FakeDialog d;
+    g_watchState = 1;
+    for (int listResult : {-1, 0}) {
+        SCOPED_TRACE(listResult);
+        d.state.m_strSerial.Set(u"SERIAL");
+        d.state.m_strTime.Set(u"TIME");
+        readers.SetListing(listResult, u"");
+        ReaderMonitorThread(d.dlg);
+        EXPECT_EQ(d.state.m_strSerial.Get(), u"SERIAL");
+        EXPECT_EQ(d.state.m_strTime.Get(), u"TIME");
+        EXPECT_TRUE(d.ui.control(IDC_READERS).combo.empty());
+    }
+    g_watchState = 0;
+}
+
 }  // namespace

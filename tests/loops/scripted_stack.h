@@ -3,11 +3,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/fake_window.h"
@@ -24,15 +26,26 @@ class ScriptedPcsc : public ReaderAccess {
         std::lock_guard<std::mutex> lock(mutex_);
         listResult_ = result;
         listing_ = listing;
+        news_.notify_all();
     }
     void LayToken(const std::u16string& reader) {
         std::lock_guard<std::mutex> lock(mutex_);
         tokens_.insert(reader);
+        news_.notify_all();
     }
     void LiftToken(const std::u16string& reader) {
         std::lock_guard<std::mutex> lock(mutex_);
         tokens_.erase(reader);
+        news_.notify_all();
     }
+    // From now on the waits between passes block, without a time-out, until what they wait for
+    // changes or a wake comes, as on a stack that reports every change; by default there is
+    // nothing to wait for and the loops keep their pace.
+    void ReportChanges() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reportsChanges_ = true;
+    }
+    int watchWaits() const { return watchWaits_.load(); }
     // Runs inside every Connect, before it answers (e.g. to block the pass there).
     void OnConnect(std::function<void()> hook) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -49,7 +62,8 @@ class ScriptedPcsc : public ReaderAccess {
     int List(std::u16string& text) override {
         ++lists_;
         std::lock_guard<std::mutex> lock(mutex_);
-        if (listResult_ == 0) text += listing_;
+        // A deep copy: the test may replace the listing while the pass still holds its text.
+        if (listResult_ == 0) text += std::u16string(listing_);
         return listResult_;
     }
     intptr_t Connect(const std::u16string& name) override {
@@ -70,14 +84,43 @@ class ScriptedPcsc : public ReaderAccess {
     }
     void Release() override { ++releases_; }
 
+    ReaderWait WaitForReaderSet(const std::u16string& listing, std::chrono::milliseconds) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!reportsChanges_) return ReaderWait::Failed;
+        news_.wait(lock, [&] {
+            return monitorWake_ || listing != (listResult_ == 0 ? listing_ : std::u16string());
+        });
+        return std::exchange(monitorWake_, false) ? ReaderWait::Woken : ReaderWait::Changed;
+    }
+    ReaderWait WaitForReader(const std::u16string& name, bool tokenSeen,
+                             std::chrono::milliseconds) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!reportsChanges_) return ReaderWait::Failed;
+        ++watchWaits_;
+        news_.wait(lock, [&] { return watchWake_ || (tokens_.count(name) > 0) != tokenSeen; });
+        return std::exchange(watchWake_, false) ? ReaderWait::Woken : ReaderWait::Changed;
+    }
+    void WakeMonitor() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        monitorWake_ = true;
+        news_.notify_all();
+    }
+    void WakeWatch() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        watchWake_ = true;
+        news_.notify_all();
+    }
+
   private:
     std::mutex mutex_;
+    std::condition_variable news_;
+    bool reportsChanges_ = false, monitorWake_ = false, watchWake_ = false;
     int listResult_ = -1;
     std::u16string listing_;
     std::set<std::u16string> tokens_;
     std::function<void()> connectHook_;
     Texts connected_;
-    std::atomic<int> lists_{0}, releases_{0}, inConnect_{0}, mostAtOnce_{0};
+    std::atomic<int> lists_{0}, releases_{0}, inConnect_{0}, mostAtOnce_{0}, watchWaits_{0};
 };
 
 // The token library's read entry point, answering with the serial and clock set here. Installs

@@ -80,22 +80,21 @@ TEST_F(TokenWatch, PostsARefreshOnlyWhenTheDisplayChanged) {
     EXPECT_EQ(refreshesOfAPass(), 0) << "still no token";
 }
 
-// A listing that fails for a moment (pcscd starting again) clears the display while the token
-// stays on the reader: the next pass reads it again rather than leave it blank for good.
-TEST_F(TokenWatch, ATokenWhoseDisplayWasClearedIsReadAgain) {
+// A listing that fails for a moment (pcscd starting again) while the token stays on the reader
+// leaves its display to the running watch loop: the serial number stays shown, for an armed burn
+// to find, and the token is not read again.
+TEST_F(TokenWatch, AListingThatFailsForAMomentLeavesTheTokenShown) {
     readers.LayToken(u"Alpha");
     TokenWatchThread(d.dlg);
     ASSERT_EQ(serial(), u"1234567890");
     readers.SetListing(-1, u"");
     ReaderMonitorThread(d.dlg);
-    ASSERT_EQ(serial(), u"");
+    EXPECT_EQ(serial(), u"1234567890");
+    EXPECT_EQ(clock(), u"2026-12-11 15:00:00");
 
     TokenWatchThread(d.dlg);
     EXPECT_EQ(serial(), u"1234567890");
-    EXPECT_EQ(clock(), u"2026-12-11 15:00:00");
-    EXPECT_EQ(ScriptedTokenLibrary::reads(), 2);
-    TokenWatchThread(d.dlg);
-    EXPECT_EQ(ScriptedTokenLibrary::reads(), 2) << "and once only";
+    EXPECT_EQ(ScriptedTokenLibrary::reads(), 1);
 }
 
 TEST_F(TokenWatch, FailedReadIsRetriedWhileTheTokenStays) {

@@ -29,6 +29,13 @@ std::u16string Hex(const std::string& text) {
     return Latin1ToUtf16(text);
 }
 
+// A leading byte-order mark widened: one character from UTF-8, three from code page 1252.
+#ifdef _WIN32
+const std::u16string kBomAndOne = u"\u00EF\u00BB\u00BF1";
+#else
+const std::u16string kBomAndOne = u"\uFEFF1";
+#endif
+
 const SeedMap kAbcdeAndAbc = {{u"1", u"6162636465"}, {u"2", u"616263"}};
 
 class SeedFileTest : public ::testing::TestWithParam<SeedFileCase> {
@@ -75,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         SeedFileCase{"ByteOrderMarkStaysInFirstSerial",
                      "\xEF\xBB\xBF"
                      "1 MFRGG\n2 MFRGG\n",
-                     {{u"\uFEFF1", u"616263"}, {u"2", u"616263"}}},
+                     {{kBomAndOne, u"616263"}, {u"2", u"616263"}}},
         // 200 characters fill 125 of the 128 bytes; one more group would not fit.
         SeedFileCase{"LongestSeedFits",
                      "1 " + Repeat("MFRGGZDF", 25) + "\n",
@@ -97,6 +104,7 @@ TEST(SeedFile, UnopenableFileLeavesTheMap) {
     EXPECT_EQ(g_seedMap, before);
 }
 
+#ifndef _WIN32  // UTF-8 serials; Windows widens from the ANSI code page byte by byte
 // Each serial is widened from the system's 8-bit encoding on its own: non-ASCII bytes as a
 // fresh decoder takes them, and a sequence cut off at a serial's end does not run on into the
 // next serial.
@@ -123,6 +131,8 @@ TEST(SeedFile, EachSerialIsWidenedOnItsOwn) {
     EXPECT_EQ(g_seedMap, expected);
     EXPECT_EQ(g_seedMap.count(u"B"), 1u);
 }
+
+#endif
 
 // A file larger than the reader's blocks: with a first line of every length up to a line's, the
 // block boundary falls at every place in a line, between CR and LF included.

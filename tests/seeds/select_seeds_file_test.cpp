@@ -53,6 +53,44 @@ TEST_F(SelectSeedsFileTest, MissingSeedFileStillChoosesTheMap) {
     EXPECT_TRUE(f_.ui.messages().empty());
 }
 
+// A seed the decoder would cut short (a character outside the alphabet), lengthen (bits beyond the
+// last byte) or make nothing of refuses the whole file, naming its first such line; nothing of
+// it, nor of an earlier file, can then be burnt.
+TEST_F(SelectSeedsFileTest, SeedFileWithASeedThatIsNotWhatItLooksLikeIsRefused) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::u16string message;  // empty when the file is taken
+        SeedMap map;
+    };
+    const Case cases[] = {
+        {"hex seed", "1 MFRGGZDF\n2 3132333435363738\n", u"Seed is not valid base32 (line 2)", {}},
+        {"lower-case seed", "1 mfrggzdf\n", u"Seed is not valid base32 (line 1)", {}},
+        {"cut inside", "\n1 MFRGGZDF\r\n2 MFRGGzdf\r\n", u"Seed is not valid base32 (line 3)", {}},
+        {"two seeds on a line", "1 MFRGGZDF MFRGGZDF\n", u"Seed is not valid base32 (line 1)", {}},
+        {"padding inside", "1 MFRGG===MFRGGZDF\n", u"Seed is not valid base32 (line 1)", {}},
+        {"bits beyond the last byte", "1 MFRGH\n", u"Seed is not valid base32 (line 1)", {}},
+        {"no seed", "1 MFRGG\n2 \n", u"Seed too short (line 2)", {}},
+        {"zero digits only", "1 AAAAAAAA\n", u"Seed too short (line 1)", {}},
+        // What other decoders take and ours decodes to the same bytes stays taken.
+        {"padding and blanks at the end",
+         "1 MFRGG===  \t\n2 MFRGGZDF\n",
+         u"",
+         {{u"1", u"616263"}, {u"2", u"6162636465"}}},
+        {"lines without an entry", "header\n   \n1 MFRGG", u"", {{u"1", u"616263"}, {u"", u""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDialog f;
+        g_seedMap = {{u"old", u"00"}};
+        f.ui.NextFileDialogAnswer(folder_.Write(u"seeds.txt", c.file));
+        OnSelectSeedsFile(f.dlg);
+        EXPECT_EQ(f.ui.messages(), c.message.empty() ? Texts() : Texts{c.message});
+        EXPECT_EQ(g_seedSource, kSeedSourceMap);
+        EXPECT_EQ(g_seedMap, c.map);
+    }
+}
+
 // Other extensions, no extension and a cancelled dialog change only the stored path.
 TEST_F(SelectSeedsFileTest, OtherChoicesChangeOnlyThePath) {
     const std::u16string files[] = {

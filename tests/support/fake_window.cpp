@@ -29,6 +29,12 @@ thread_local bool t_inUiJob = false;
 }  // namespace
 
 std::u16string FakeWindow::GetText(int id) {
+    std::function<void(int)> hook;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hook = getTextHook_;
+    }
+    if (hook) hook(id);
     std::lock_guard<std::mutex> lock(mutex_);
     return controls_[id].text;
 }
@@ -232,6 +238,11 @@ void FakeWindow::NextFileDialogAnswer(const std::u16string& path) {
 void FakeWindow::NextDialogScript(DialogScript script) {
     std::lock_guard<std::mutex> lock(mutex_);
     dialogScripts_.push_back(std::move(script));
+}
+
+void FakeWindow::OnGetText(std::function<void(int)> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    getTextHook_ = std::move(hook);
 }
 
 void FakeWindow::OnMessageBox(std::function<void(const std::u16string&)> hook) {

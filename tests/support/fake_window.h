@@ -86,6 +86,9 @@ class FakeWindow : public WindowOps {
     void NextDialogScript(DialogScript script);
     // Called inside each message box, as if the operator read it (e.g. to block a thread there).
     void OnMessageBox(std::function<void(const std::u16string&)> hook);
+    // Called at the start of each GetText with the control's ID, before the text is read (e.g. to
+    // hold a background thread at a chosen step).
+    void OnGetText(std::function<void(int)> hook);
     int updatesPosted() const { return updates_.load(); }
     // The requests that a background caller makes of the UI thread for the combo box: each
     // RunOnUiThread, and each combo-box operation called outside one.
@@ -99,6 +102,7 @@ class FakeWindow : public WindowOps {
     std::vector<std::pair<int, int>> enableTimers_;  // control, delay
     std::deque<DialogScript> dialogScripts_;
     std::function<void(const std::u16string&)> messageHook_;
+    std::function<void(int)> getTextHook_;
     std::atomic<int> updates_{0};
     std::atomic<int> comboRequests_{0};
 };

@@ -89,6 +89,19 @@ LONG SCardDisconnect(SCARDHANDLE card, DWORD) {
     return SCARD_S_SUCCESS;
 }
 
+LONG SCardGetStatusChange(SCARDCONTEXT context, DWORD timeout, SCARD_READERSTATE* states,
+                          DWORD count) {
+    scripted_pcsc::Script* script = g_script;
+    if (context == 0) return SCARD_E_INVALID_HANDLE;
+    return script ? script->GetStatusChange(timeout, states, count) : SCARD_E_NO_SERVICE;
+}
+
+LONG SCardCancel(SCARDCONTEXT context) {
+    scripted_pcsc::Script* script = g_script;
+    if (context == 0) return SCARD_E_INVALID_HANDLE;
+    return script ? script->Cancel() : SCARD_E_NO_SERVICE;
+}
+
 LONG SCardBeginTransaction(SCARDHANDLE card) {
     scripted_pcsc::Script* script = g_script;
     if (card == 0) return SCARD_E_INVALID_HANDLE;

@@ -32,6 +32,12 @@ class Script {
     // SCardConnect to the named reader.
     virtual LONG Connect(const char* /*reader*/) { return SCARD_S_SUCCESS; }
     virtual LONG BeginTransaction() { return SCARD_S_SUCCESS; }
+    // SCardGetStatusChange and SCardCancel on a context.
+    virtual LONG GetStatusChange(DWORD /*timeout*/, SCARD_READERSTATE* /*states*/,
+                                 DWORD /*count*/) {
+        return SCARD_E_TIMEOUT;
+    }
+    virtual LONG Cancel() { return SCARD_S_SUCCESS; }
     // One command APDU; fills the answer (data and status word) or fails.
     virtual LONG Transmit(const Bytes& command, Bytes& answer) = 0;
 };

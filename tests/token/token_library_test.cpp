@@ -38,6 +38,12 @@ TEST_F(TokenLibraryTest, LoadsOurLibraryFromTheProgramsFolderWithAllEntryPoints)
     EXPECT_NE(g_tokenApi.CardSeal, nullptr);
     UnloadTokenLibrary(library_);
     EXPECT_EQ(library_, nullptr);
+    // Nothing is left to call into the library that is gone.
+    EXPECT_EQ(g_tokenApi.CardReadSnAndTime, nullptr);
+    EXPECT_EQ(g_tokenApi.CardVerify, nullptr);
+    EXPECT_EQ(g_tokenApi.CardSetTime, nullptr);
+    EXPECT_EQ(g_tokenApi.CardBurnSeed, nullptr);
+    EXPECT_EQ(g_tokenApi.CardSeal, nullptr);
     EXPECT_FALSE(Loaded(ProgramFolder() + "/" + TokenLibraryFileName()))
         << "the process holds the library no longer";
     UnloadTokenLibrary(library_);  // harmless twice

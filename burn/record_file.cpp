@@ -1,0 +1,246 @@
+#include "burn/record_file.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+HANDLE AsHandle(void* handle) {
+    return static_cast<HANDLE>(handle);
+}
+std::wstring WideName(const std::u16string& name) {
+    return std::wstring(name.begin(), name.end());
+}
+#else
+// File names are UTF-8 here, as Qt's local 8-bit encoding takes them.
+std::string Utf8Name(const std::u16string& name) {
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        uint32_t c = name[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
+            name[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (name[++i] - 0xDC00);
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;  // a lone surrogate names no file
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// A new file's folder entry must reach the disk too, or a power cut may leave the file unnamed.
+void SyncFolderOf(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd == -1) return;
+    fsync(fd);
+    close(fd);
+}
+#endif
+
+}  // namespace
+
+#ifdef _WIN32
+
+bool RecordFile::Open(const std::u16string& name, bool /*ownerOnly: the folder's ACL decides*/) {
+    Close();
+    if (name.empty()) return false;
+    HANDLE handle = CreateFileW(WideName(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    created_ = GetLastError() != ERROR_ALREADY_EXISTS;
+    handle_ = handle;
+    return true;
+}
+
+bool RecordFile::OpenExisting(const std::u16string& name) {
+    Close();
+    if (name.empty()) return false;
+    HANDLE handle = CreateFileW(WideName(name).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    handle_ = handle;
+    return true;
+}
+
+bool RecordFile::IsOpen() const {
+    return AsHandle(handle_) != INVALID_HANDLE_VALUE;
+}
+
+int64_t RecordFile::Size() const {
+    LARGE_INTEGER size{};
+    if (!IsOpen() || !GetFileSizeEx(AsHandle(handle_), &size)) return -1;
+    return size.QuadPart;
+}
+
+bool RecordFile::EndsInLineEnd(int64_t size) const {
+    if (size <= 0) return true;
+    OVERLAPPED at{};
+    at.Offset = DWORD(uint64_t(size - 1) & 0xFFFFFFFFu);
+    at.OffsetHigh = DWORD(uint64_t(size - 1) >> 32);
+    char last = 0;
+    DWORD read = 0;
+    return ReadFile(AsHandle(handle_), &last, 1, &read, &at) && read == 1 && last == '\n';
+}
+
+bool RecordFile::WriteAll(const std::string& bytes) {
+    LARGE_INTEGER end{};
+    if (!SetFilePointerEx(AsHandle(handle_), end, nullptr, FILE_END)) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD written = 0;
+        if (!WriteFile(AsHandle(handle_), bytes.data() + done, DWORD(bytes.size() - done), &written,
+                       nullptr) ||
+            written == 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+bool RecordFile::Sync() {
+    return FlushFileBuffers(AsHandle(handle_)) != 0;
+}
+
+bool RecordFile::Truncate(int64_t size) {
+    if (!IsOpen()) return false;
+    LARGE_INTEGER at{};
+    at.QuadPart = size;
+    return SetFilePointerEx(AsHandle(handle_), at, nullptr, FILE_BEGIN) &&
+           SetEndOfFile(AsHandle(handle_)) && Sync();
+}
+
+void RecordFile::Close() {
+    if (IsOpen()) CloseHandle(AsHandle(handle_));
+    handle_ = INVALID_HANDLE_VALUE;
+    created_ = false;
+}
+
+bool RemoveRecordFile(const std::u16string& name) {
+    return DeleteFileW(WideName(name).c_str()) != 0 ||
+           GetFileAttributesW(WideName(name).c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+#else
+
+bool RecordFile::Open(const std::u16string& name, bool ownerOnly) {
+    Close();
+    if (name.empty()) return false;
+    const std::string path = Utf8Name(name);
+    const mode_t mode = ownerOnly ? 0600 : 0666;
+    // Created here, or opened as it is: O_EXCL tells the two apart.
+    fd_ = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    created_ = fd_ != -1;
+    if (fd_ == -1 && errno == EEXIST) fd_ = open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (fd_ == -1) return false;
+    if (created_) {
+        // Whatever the umask allows, a file of secrets is its owner's alone.
+        if (ownerOnly) fchmod(fd_, 0600);
+        SyncFolderOf(path);
+    }
+    return true;
+}
+
+bool RecordFile::OpenExisting(const std::u16string& name) {
+    Close();
+    if (name.empty()) return false;
+    fd_ = open(Utf8Name(name).c_str(), O_RDONLY | O_CLOEXEC);
+    return fd_ != -1;
+}
+
+bool RecordFile::IsOpen() const {
+    return fd_ != -1;
+}
+
+int64_t RecordFile::Size() const {
+    struct stat status {};
+    if (!IsOpen() || fstat(fd_, &status) != 0) return -1;
+    return int64_t(status.st_size);
+}
+
+bool RecordFile::EndsInLineEnd(int64_t size) const {
+    if (size <= 0) return true;
+    char last = 0;
+    return pread(fd_, &last, 1, off_t(size - 1)) == 1 && last == '\n';
+}
+
+bool RecordFile::WriteAll(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(fd_, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        done += size_t(written);
+    }
+    return true;
+}
+
+bool RecordFile::Sync() {
+    return fsync(fd_) == 0;
+}
+
+bool RecordFile::Truncate(int64_t size) {
+    return IsOpen() && ftruncate(fd_, off_t(size)) == 0 && Sync();
+}
+
+void RecordFile::Close() {
+    if (IsOpen()) close(fd_);
+    fd_ = -1;
+    created_ = false;
+}
+
+bool RemoveRecordFile(const std::u16string& name) {
+    const std::string path = Utf8Name(name);
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+    SyncFolderOf(path);
+    return true;
+}
+
+#endif
+
+bool RecordFile::Append(const std::string& record) {
+    if (!IsOpen()) return false;
+    const int64_t size = Size();
+    if (size < 0) return false;
+    std::string bytes;
+    bytes.reserve(record.size() + 2);
+    if (!EndsInLineEnd(size)) bytes.append("\r\n");
+    bytes.append(record);
+    const bool written = WriteAll(bytes);
+    WipeText(bytes);
+    if (!written) {
+        // Nothing of a record that did not fit stays behind to be merged with the next one.
+        Truncate(size);
+        return false;
+    }
+    return Sync();
+}
+
+void WipeText(std::string& text) {
+    volatile char* chars = text.data();
+    for (size_t i = 0; i < text.size(); ++i) chars[i] = 0;
+    text.clear();
+}

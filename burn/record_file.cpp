@@ -1,5 +1,7 @@
 #include "burn/record_file.h"
 
+#include "dialog/text.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -15,37 +17,10 @@ namespace {
 HANDLE AsHandle(void* handle) {
     return static_cast<HANDLE>(handle);
 }
-std::wstring WideName(const std::u16string& name) {
-    return std::wstring(name.begin(), name.end());
-}
 #else
-// File names are UTF-8 here, as Qt's local 8-bit encoding takes them.
+// The file's name as the system takes it (UTF-8 here).
 std::string Utf8Name(const std::u16string& name) {
-    std::string out;
-    for (size_t i = 0; i < name.size(); ++i) {
-        uint32_t c = name[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
-            name[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (name[++i] - 0xDC00);
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD;  // a lone surrogate names no file
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return PathFromText(name).native();
 }
 
 // A new file's folder entry must reach the disk too, or a power cut may leave the file unnamed.
@@ -66,7 +41,7 @@ void SyncFolderOf(const std::string& name) {
 bool RecordFile::Open(const std::u16string& name, bool /*ownerOnly: the folder's ACL decides*/) {
     Close();
     if (name.empty()) return false;
-    HANDLE handle = CreateFileW(WideName(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+    HANDLE handle = CreateFileW(PathFromText(name).c_str(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
@@ -78,7 +53,7 @@ bool RecordFile::Open(const std::u16string& name, bool /*ownerOnly: the folder's
 bool RecordFile::OpenExisting(const std::u16string& name) {
     Close();
     if (name.empty()) return false;
-    HANDLE handle = CreateFileW(WideName(name).c_str(), GENERIC_READ,
+    HANDLE handle = CreateFileW(PathFromText(name).c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
@@ -140,8 +115,8 @@ void RecordFile::Close() {
 }
 
 bool RemoveRecordFile(const std::u16string& name) {
-    return DeleteFileW(WideName(name).c_str()) != 0 ||
-           GetFileAttributesW(WideName(name).c_str()) == INVALID_FILE_ATTRIBUTES;
+    return DeleteFileW(PathFromText(name).c_str()) != 0 ||
+           GetFileAttributesW(PathFromText(name).c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 #else

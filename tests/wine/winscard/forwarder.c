@@ -1,3 +1,3 @@
 /* winscard.dll for the tests under Wine: its exports are forwarders to ondrel_winscard (see
- * winscard.def, made from winscard.spec by tests/wine/CMakeLists.txt), so it has no code. */
+ * winscard.def, made from winscard.exports by tests/wine/CMakeLists.txt), so it has no code. */
 typedef int ondrel_no_code;

@@ -24,7 +24,9 @@ const char kProgram[] = "tamrek-ondrel-cli";
 
 const char kExitCodes[] =
     "Exit codes: 0 done; 1 an input could not be read or an output not written;\n"
-    "2 the command line was wrong.\n";
+    "2 the command line was wrong; 3 the token library could not be loaded or lacks\n"
+    "an entry point the command needs; 4 the key file could not be read or holds no\n"
+    "customer key; 5 the reader named is not attached (or none is).\n";
 
 void PrintUsage(std::ostream& out) {
     out << "Usage: " << kProgram << " COMMAND [OPTIONS]\n"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "dialog/window_ops.h"
 
@@ -26,6 +27,12 @@ class SharedText {
         if (text_ == copy) return false;
         text_.swap(copy);
         return true;
+    }
+    // The text, leaving this one empty. Its buffer moves out with it, so that the caller holds the
+    // one copy and can wipe it (a secret such as the customer key).
+    std::u16string Take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(text_, std::u16string());
     }
     bool IsEmpty() const {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/ui_requests.h"
 #include "app/win32/dialog_setup.h"
 #include "app/win32/thread_message_boxes.h"
-#include "app/win32/ui_request_queue.h"
 #include "app/win32/window_ops_win32.h"
 #include "res/templates.h"
 
@@ -99,7 +99,7 @@ class Win32Window : public WindowOps {
     DWORD uiThread_;
     HWND hwnd_ = nullptr;
     DialogExtras extras_;
-    UiRequestQueue requests_;
+    UiRequests requests_;
     ThreadMessageBoxes boxes_;
     std::atomic<bool> ended_{false};
     int result_ = IDCANCEL;

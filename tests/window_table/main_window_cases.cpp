@@ -223,8 +223,7 @@ void BurnSeedArmsOnePressAndPausesItsButton(MainWindowDriver& window) {
     // Meanwhile the window serves a background thread's request, the button still paused.
     bool disabledWhenServed = false;
     EXPECT_TRUE(RunBesideTheWindow(window, [&] {
-        ui.GetText(IDC_SEED);
-        disabledWhenServed = !window.Enabled(IDC_BURN_SEED);
+        ui.RunOnUiThread([&] { disabledWhenServed = !window.Enabled(IDC_BURN_SEED); });
     }));
     EXPECT_TRUE(disabledWhenServed);
     EXPECT_TRUE(window.ServeUntil([&] { return window.Enabled(IDC_BURN_SEED); }, 3000));

@@ -203,6 +203,36 @@ void TypingIntoTheReaderFieldEndsItsSelection(MainWindowDriver& window) {
     EXPECT_EQ(ui.ComboText(IDC_READERS, 0), u"Reader A 00 0");
 }
 
+std::vector<std::u16string> Readers(WindowOps& ui) {
+    std::vector<std::u16string> entries;
+    for (int i = 0; i < ui.ComboCount(IDC_READERS); ++i)
+        entries.push_back(ui.ComboText(IDC_READERS, i));
+    return entries;
+}
+
+void TheReaderListKeepsItsOrderAndTheOperatorsChoice(MainWindowDriver& window) {
+    StopLoops(window.dlg());  // the reader monitor's part is played here
+    WindowOps& ui = window.dlg().ui;
+    // The monitor's thread lists two readers, in the order it inserts them.
+    ASSERT_TRUE(RunBesideTheWindow(window, [&] {
+        ui.ComboInsert(IDC_READERS, 0, u"Reader B 00 00");
+        ui.ComboInsert(IDC_READERS, 0, u"Reader A 00 00");
+    }));
+    window.Pick(IDC_READERS, 1);
+    // A reader comes before the chosen one and another goes: the choice stays with its reader.
+    ASSERT_TRUE(RunBesideTheWindow(window, [&] {
+        ui.ComboInsert(IDC_READERS, 0, u"Reader 0 00 00");
+        ui.ComboDelete(IDC_READERS, 1);
+    }));
+    EXPECT_EQ(Readers(ui), (std::vector<std::u16string>{u"Reader 0 00 00", u"Reader B 00 00"}));
+    EXPECT_EQ(ui.ComboSelected(IDC_READERS), 1);
+    EXPECT_EQ(ui.GetText(IDC_READERS), u"Reader B 00 00");
+    // The chosen reader goes: nothing is chosen any more.
+    ASSERT_TRUE(RunBesideTheWindow(window, [&] { ui.ComboDelete(IDC_READERS, 1); }));
+    EXPECT_EQ(Readers(ui), std::vector<std::u16string>{u"Reader 0 00 00"});
+    EXPECT_EQ(ui.ComboSelected(IDC_READERS), -1);
+}
+
 void BurnSeedArmsOnePressAndPausesItsButton(MainWindowDriver& window) {
     StopLoops(window.dlg());
     WindowOps& ui = window.dlg().ui;
@@ -390,6 +420,8 @@ const std::vector<WindowCase>& SharedWindowCases() {
         {"ClicksReachTheirHandlers", OnOneWindow(&ClicksReachTheirHandlers)},
         {"TypingIntoTheReaderFieldEndsItsSelection",
          OnOneWindow(&TypingIntoTheReaderFieldEndsItsSelection)},
+        {"TheReaderListKeepsItsOrderAndTheOperatorsChoice",
+         OnOneWindow(&TheReaderListKeepsItsOrderAndTheOperatorsChoice)},
         {"BurnSeedArmsOnePressAndPausesItsButton",
          OnOneWindow(&BurnSeedArmsOnePressAndPausesItsButton)},
         {"ABurnShowsItsRowCountersAndANewSeed", OnOneWindow(&ABurnShowsItsRowCountersAndANewSeed)},

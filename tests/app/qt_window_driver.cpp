@@ -139,8 +139,14 @@ class QtWindowDriver : public window_table::MainWindowDriver {
     QStandardItemModel* Model(int id) {
         return static_cast<QStandardItemModel*>(static_cast<QTreeView*>(dlg_.Control(id))->model());
     }
-    // The menu bar's action of a command, found by the template's text for it.
+    // The menu bar's action of a command, found by the template's text for it; the about item
+    // by its string.
     QAction* MenuAction(int command) {
+        if (command == IDM_ABOUTBOX)
+            for (QAction* bar : dlg_.MenuBar()->actions())
+                for (QAction* action : bar->menu()->actions())
+                    if (action->text() == QString::fromUtf8(LoadResString(IDS_ABOUTBOX)))
+                        return action;
         for (const MenuPopupTemplate& popup : FindMenu(IDR_MENU_MAIN)->popups)
             for (const MenuItemTemplate& item : popup.items)
                 if (item.command == command)

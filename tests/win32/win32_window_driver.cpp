@@ -148,7 +148,10 @@ class Win32WindowDriver : public window_table::MainWindowDriver {
         dialogWindow_ = nullptr;
         dialogDeadline_ = GetTickCount64() + 10000;
         // The command runs the modal dialog; the steps go in from the timer, inside its loop.
-        SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+        if (command == IDM_ABOUTBOX)
+            SendMessageW(hwnd_, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+        else
+            SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(command, 0), 0);
         // The last step ended the dialog, and its loop with it, before the timer could look.
         if (stepPending_) run.openAfterStep.push_back(false);
         stepPending_ = false;

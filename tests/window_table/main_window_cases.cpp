@@ -1,7 +1,7 @@
 // The main window's behaviour as the operator meets it, one table of cases for both windows:
 // start-up, the keys and the close box that end it, the clicks and the menu, the reader list,
-// arming a burn, a burn's row and counters, clear log, the refresh, the key dialog, and the end of
-// the window while a background thread's message box is open.
+// arming a burn, a burn's row and counters, clear log, the refresh, the key dialog, the about box,
+// and the end of the window while a background thread's message box is open.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -376,6 +376,14 @@ void TheKeyDialogRefusesAShortKeyAndEscapeKeepsTheKey(MainWindowDriver& window) 
     EXPECT_EQ(window.Result(), -1);
 }
 
+void TheAboutItemOpensTheAboutBoxWhichEnterCloses(MainWindowDriver& window) {
+    const DialogRun run =
+        window.RunMenuDialog(IDM_ABOUTBOX, {{DialogStep::Press, 0, u"", Key::Enter}});
+    EXPECT_EQ(run.title, u"TAMREK Ondrel");
+    EXPECT_EQ(run.openAfterStep, std::vector<bool>{false});
+    EXPECT_EQ(window.Result(), -1);
+}
+
 void EndingWhileABackgroundBoxIsOpenEndsTheBoxAndTheWindow(MainWindowDriver& window) {
     // A burn's result box, shown for a background thread; the operator closes the window
     // instead of answering it. The box goes with the window and the thread goes on.
@@ -431,6 +439,8 @@ const std::vector<WindowCase>& SharedWindowCases() {
          OnOneWindow(&TheRefreshShowsTheMembersAndChangesNothingElse)},
         {"TheKeyDialogRefusesAShortKeyAndEscapeKeepsTheKey",
          OnOneWindow(&TheKeyDialogRefusesAShortKeyAndEscapeKeepsTheKey)},
+        {"TheAboutItemOpensTheAboutBoxWhichEnterCloses",
+         OnOneWindow(&TheAboutItemOpensTheAboutBoxWhichEnterCloses)},
         {"EndingWhileABackgroundBoxIsOpenEndsTheBoxAndTheWindow",
          OnOneWindow(&EndingWhileABackgroundBoxIsOpenEndsTheBoxAndTheWindow)},
     };

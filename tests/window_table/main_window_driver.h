@@ -49,8 +49,10 @@ class MainWindowDriver {
     // A key to the control given the focus as Tab gives it.
     virtual void Press(int focusId, Key key) = 0;
     virtual void CloseBox() = 0;
-    // Chooses a menu bar command that opens a modal dialog, runs the steps in it one after the
-    // other, and returns once the dialog has ended (or has been ended after a few seconds).
+    // Chooses a menu command that opens a modal dialog (IDM_ABOUTBOX: the about item, which the
+    // Win32 window has in its system menu and the Qt window in its menu bar), runs the steps in it
+    // one after the other, and returns once the dialog has ended (or has been ended after a few
+    // seconds).
     virtual DialogRun RunMenuDialog(int command, const std::vector<DialogStep>& steps) = 0;
 
     // What the window shows.

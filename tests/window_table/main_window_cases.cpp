@@ -129,6 +129,14 @@ void EnterOutsidePushButtonsEscapeAndTheCloseBoxEndIt(const WindowOpener& open) 
          IDOK},
         {"Enter in the UTC time field",
          [](MainWindowDriver& w) { w.Press(IDC_UTC_TIME, Key::Enter); }, IDOK},
+        {"Enter in the reader field",
+         [](MainWindowDriver& w) {
+             w.Type(IDC_READERS, u"typed reader");
+             w.Press(IDC_READERS, Key::Enter);
+             // Typed text is no reader: it does not join the list either.
+             EXPECT_EQ(w.dlg().ui.ComboCount(IDC_READERS), 0);
+         },
+         IDOK},
         {"Escape", [](MainWindowDriver& w) { w.Press(IDC_SEED, Key::Escape); }, IDCANCEL},
         {"close box", [](MainWindowDriver& w) { w.CloseBox(); }, IDCANCEL},
         {"Enter on a push button clicks it",

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "app/qt/template_dialog.h"
-#include "app/qt/ui_requests.h"
+#include "app/shell/ui_requests.h"
 #include "dialog/dialog_state.h"
 #include "dialog/window_ops.h"
 #include "token/token_api.h"

@@ -46,16 +46,25 @@ Win32MainDialog::~Win32MainDialog() {
 }
 
 int Win32MainDialog::DoModal() {
-    if (!window_.Create()) return -1;
+    if (!Open()) return -1;
+    const int result = window_.Run();
+    Close(result);
+    return result;
+}
+
+bool Win32MainDialog::Open() {
+    if (!window_.Create()) return false;
     OnInitDialog();
     window_.Show();
-    const int result = window_.Run();
+    return true;
+}
+
+void Win32MainDialog::Close(int result) {
     // OK copies the bound controls back into their members while the window is still there.
-    if (result == IDOK)
+    if (result == IDOK && !destroyed_)
         for (const BoundText& bound : kBoundTexts)
             (state_.*bound.member).Set(window_.GetText(bound.id));
     OnDestroy();
-    return result;
 }
 
 bool Win32MainDialog::OnInitDialog() {

@@ -29,6 +29,10 @@ class Win32MainDialog {
     // Creates the window, starts up, shows it and runs it until Enter, Escape or the close box;
     // then shuts down. IDOK or IDCANCEL; -1 when the window could not be created.
     int DoModal();
+    // DoModal in its steps: Open creates the window, starts up and shows it (false when the
+    // window could not be created); Close shuts down after the loop has ended with result.
+    bool Open();
+    void Close(int result);
     // Start-up on the created window, before it is shown.
     bool OnInitDialog();
     // WM_UPDATE_VIEW: copies the four bound members into their controls.

@@ -56,6 +56,9 @@ void Win32Window::End(int result) {
     if (ended_) return;
     result_ = result;
     ended_ = true;
+    // A background thread's box would hold its thread, and the shut-down that joins it, until
+    // an operator who has closed the program answers it.
+    boxes_.EndAll();
     // Wakes the loop, which may be waiting for a message.
     if (hwnd_) PostMessageW(hwnd_, WM_NULL, 0, 0);
 }
@@ -63,6 +66,7 @@ void Win32Window::End(int result) {
 void Win32Window::Destroy() {
     // Requests still pending are refused: nobody waits for a window that is gone.
     requests_.Close();
+    boxes_.EndAll();
     if (!hwnd_) return;
     HWND window = hwnd_;
     hwnd_ = nullptr;

@@ -10,8 +10,8 @@
 // thread it is a synchronous request that the UI thread serves from any message loop it runs
 // (its own, a modal dialog's, a message box's) or from ServePendingRequests while it waits. The
 // message boxes of MessageBox belong to the calling thread, so a background thread's box leaves
-// the window responsive. Once the window is destroyed the operations are refused and give a
-// neutral result.
+// the window responsive; when the window ends, such boxes still open end with it. Once the window
+// is destroyed the operations are refused and give a neutral result.
 #pragma once
 
 #include <windows.h>
@@ -21,8 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/ui_requests.h"
 #include "app/win32/dialog_setup.h"
-#include "app/win32/ui_request_queue.h"
+#include "app/win32/thread_message_boxes.h"
 #include "app/win32/window_ops_win32.h"
 #include "res/templates.h"
 
@@ -50,6 +51,8 @@ class Win32Window : public WindowOps {
     // Ends the loop as Enter (IDOK) or Escape and the close box (IDCANCEL) do.
     void End(int result);
     bool Ended() const { return ended_; }
+    // What ended the loop: IDOK or IDCANCEL.
+    int Result() const { return result_; }
     // Refuses every later request and destroys the window.
     void Destroy();
 
@@ -96,7 +99,8 @@ class Win32Window : public WindowOps {
     DWORD uiThread_;
     HWND hwnd_ = nullptr;
     DialogExtras extras_;
-    UiRequestQueue requests_;
+    UiRequests requests_;
+    ThreadMessageBoxes boxes_;
     std::atomic<bool> ended_{false};
     int result_ = IDCANCEL;
 };

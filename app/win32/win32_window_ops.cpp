@@ -242,7 +242,7 @@ void Win32Window::MessageBox(const std::u16string& text) {
     // On the calling thread, system-modal and without owner: a background thread's box leaves
     // the window serving the operator and other requests. None once the window has ended.
     if (ended_ || requests_.IsClosed()) return;
-    ShowSystemModalMessage(text);
+    boxes_.Show([&] { ShowSystemModalMessage(text); });
 }
 
 void Win32Window::AppMessageBox(const std::u16string& text) {

@@ -63,24 +63,6 @@ QList<int> TabOrder(CKestruneDlg& dlg) {
     return ids;
 }
 
-// What the operator sees of every control, for comparing before and after.
-QStringList Snapshot(CKestruneDlg& dlg) {
-    QStringList state;
-    for (QWidget* w : dlg.Controls().inOrder) {
-        auto* button = qobject_cast<QAbstractButton*>(w);
-        auto* edit = qobject_cast<QLineEdit*>(w);
-        state << QStringLiteral("%1|%2|%3|%4|%5|%6")
-                     .arg(ControlIdOf(w))
-                     .arg(ControlText(w))
-                     .arg(w->isVisibleTo(&dlg))
-                     .arg(w->isEnabled())
-                     .arg(button && button->isChecked())
-                     .arg(edit ? edit->cursorPosition() : -1);
-    }
-    state << QString::number(LogModel(dlg)->rowCount());
-    return state;
-}
-
 // Start-up's UTC time: 2019-07-05 08:03:09.
 std::chrono::sys_seconds StartUpTime() {
     return std::chrono::sys_seconds(std::chrono::seconds(1562313789));
@@ -98,60 +80,9 @@ class StartedWindow : public ::testing::Test {
     CKestruneDlg dlg{loader.Make()};
 };
 
-TEST_F(StartedWindow, OpensWithEveryControlInItsInitialState) {
-    struct Expected {
-        int id;
-        QString text;
-        bool visible;
-        bool enabled;
-    };
-    const Expected table[] = {
-        {IDC_SELECT_SEEDS_FILE, "📂 select seeds file...", false, true},
-        {IDC_SEEDS_FILE_PATH, "", false, true},
-        {IDC_SERIAL, "", true, true},
-        {IDC_TIME, "", true, true},
-        {IDC_TOTAL, "0", true, true},
-        {IDC_SUCCESS, "0", true, true},
-        {IDC_FAIL, "0", true, true},
-        {IDC_BURN_SEED, "🔥 BURN SEED", true, true},
-        {IDC_STATUS, "", false, true},
-        {IDC_CLEAR_LOG, "clear log", true, true},
-        {IDC_READERS, "", true, true},
-        {IDC_CONNECT, "🔌connect", true, true},
-        {IDC_SEAL, "Seal", false, true},
-        {IDC_UTC_TIME, "2019/07/05/08/03/09", true, true},
-        {IDC_CURRENT_TIME, "🔄 current time", true, true},
-        {IDC_SET_TIME, "🕐 SET TIME", true, true},
-        {IDC_LOG_CAPTION, "log", true, true},
-        {IDC_CLOCK_CAPTION, "syncing time", true, true},
-        {IDC_SEED, "", true, true},
-        {IDC_CLEAR_SEED, "⌫ clear", true, true},
-        {IDC_RANDOM_SEED, "🔂 random", true, true},
-        {IDC_SAVE_CSV, "save as CSV* file", true, true},
-        {IDC_RANDOM_AFTER_BURN, "random seed after each successful burn", true, true},
-        {IDC_ONLINE_DOCS, "🔗 online documentation", true, true},
-        {IDC_TEST_SEED, "🔗 test current seed", true, true},
-    };
-    for (const Expected& e : table) {
-        SCOPED_TRACE(e.id);
-        QWidget* control = dlg.Control(e.id);
-        ASSERT_NE(control, nullptr);
-        EXPECT_EQ(ControlText(control), e.text);
-        EXPECT_EQ(control->isVisible(), e.visible);
-        EXPECT_EQ(control->isEnabled(), e.enabled);
-    }
-    for (int id : {IDC_SAVE_CSV, IDC_RANDOM_AFTER_BURN}) EXPECT_FALSE(dlg.IsChecked(id)) << id;
-    EXPECT_EQ(dlg.ComboCount(IDC_READERS), 0);
-    EXPECT_EQ(dlg.ComboSelected(IDC_READERS), -1);
-    EXPECT_EQ(LogModel(dlg)->rowCount(), 0);
-
-    // The proposed CSV name: five digits and ".csv", in the disabled edit.
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]{5}\\.csv$"))
-                    .match(dlg.GetText(IDC_CSV_NAME))
-                    .hasMatch())
-        << ToQString(dlg.GetText(IDC_CSV_NAME)).toStdString();
-    EXPECT_FALSE(dlg.Control(IDC_CSV_NAME)->isEnabled());
-
+// The controls with an ID, as they open: the shared table of window cases. Here the labels and
+// frames of the Qt window, and the order in which Tab visits its controls.
+TEST_F(StartedWindow, ShowsTheTemplatesLabelsAndTabOrder) {
     // The texts without an ID, in template order.
     const QStringList statics = {
         "",  // frame
@@ -239,41 +170,13 @@ TEST_F(StartedWindow, AboutItemOpensTheAboutBoxWhichEnterCloses) {
     EXPECT_TRUE(dlg.isVisible());
 }
 
-TEST_F(StartedWindow, ClearLogEmptiesTheListAndNothingElse) {
-    dlg.ListInsertRow(IDC_LOG_LIST, 0, {u"0123456789", u"Success"});
-    dlg.ListInsertRow(IDC_LOG_LIST, 0, {u"0123456790", u"Fail"});
-    dlg.SetInt(IDC_TOTAL, 2);
-    dlg.SetInt(IDC_SUCCESS, 1);
-    dlg.SetInt(IDC_FAIL, 1);
-    g_totalCount = 2;
-
-    static_cast<QAbstractButton*>(dlg.Control(IDC_CLEAR_LOG))->click();
-
-    EXPECT_EQ(LogModel(dlg)->rowCount(), 0);
-    EXPECT_EQ(Headings(dlg), (QStringList{"Serial Number", "State"}));
-    EXPECT_EQ(dlg.GetText(IDC_TOTAL), u"2");
-    EXPECT_EQ(dlg.GetText(IDC_SUCCESS), u"1");
-    EXPECT_EQ(dlg.GetText(IDC_FAIL), u"1");
-    EXPECT_EQ(g_totalCount.load(), 2);
-}
-
-TEST_F(StartedWindow, RefreshShowsTheMembersAndChangesNothingElse) {
-    // The reader monitor would clear the serial and time between our steps (no readers here).
+TEST_F(StartedWindow, TheRefreshShowsMarkupAsPlainText) {
     StopLoops(dlg.dlg());
-    dlg.SetText(IDC_SEED, u"JBSWY3DPEHPK3PXP");
-    const QStringList before = Snapshot(dlg);
-    dlg.PostUpdateView();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Snapshot(dlg), before);
-
     dlg.state().m_strSerial.Set(u"<b>2101234567</b>");
-    dlg.state().m_strTime.Set(u"2026/12/11/15/00/00");
     dlg.PostUpdateView();
-    EXPECT_EQ(dlg.GetText(IDC_SERIAL), std::u16string());  // posted, not sent
     QCoreApplication::processEvents();
     EXPECT_EQ(dlg.GetText(IDC_SERIAL), u"<b>2101234567</b>");
     EXPECT_EQ(static_cast<QLabel*>(dlg.Control(IDC_SERIAL))->textFormat(), Qt::PlainText);
-    EXPECT_EQ(dlg.GetText(IDC_TIME), u"2026/12/11/15/00/00");
 }
 
 TEST_F(StartedWindow, ASerialTooLongForItsLabelEndsInAnEllipsisAndIsWholeInTheTooltip) {
@@ -303,111 +206,17 @@ TEST_F(StartedWindow, ASerialTooLongForItsLabelEndsInAnEllipsisAndIsWholeInTheTo
     EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
 }
 
-TEST_F(StartedWindow, TypingIntoTheReaderFieldEndsTheSelection) {
-    StopLoops(dlg.dlg());  // no reader monitor to empty the list (no readers here)
-    auto* combo = static_cast<QComboBox*>(dlg.Control(IDC_READERS));
-    dlg.ComboInsert(IDC_READERS, 0, u"Reader A 00 00");
-    dlg.ComboInsert(IDC_READERS, 1, u"Reader B 00 00");
-    combo->setCurrentIndex(1);  // chosen from the list
-    ASSERT_EQ(dlg.ComboSelected(IDC_READERS), 1);
-
-    combo->lineEdit()->selectAll();
-    QTest::keyClicks(combo->lineEdit(), QStringLiteral("Reader A 00 00"));
-    EXPECT_EQ(dlg.ComboSelected(IDC_READERS), -1);
-    EXPECT_EQ(dlg.GetText(IDC_READERS), u"Reader A 00 00");
-
-    // Typed text is no reader: Connect asks for a selection, even though an entry has that name.
-    QString message;
+// The other clicks, the menu and the key dialog: the shared table of window cases. Seal, whose
+// button stays hidden, still reaches its handler: the loader resolved no entry point, so it
+// calls nothing and says so.
+TEST_F(StartedWindow, SealReachesItsHandler) {
+    QString failure;
     OnMessageBox([&](QWidget* box) {
-        message = static_cast<QMessageBox*>(box)->text();
+        failure = static_cast<QMessageBox*>(box)->text();
         QTest::keyClick(box, Qt::Key_Return);
     });
-    static_cast<QAbstractButton*>(dlg.Control(IDC_CONNECT))->click();
-    EXPECT_EQ(message, QStringLiteral("Please select a card reader!"));
-    EXPECT_EQ(g_watchState.load(), 0);
-
-    // Choosing from the list selects again.
-    combo->setCurrentIndex(0);
-    EXPECT_EQ(dlg.ComboSelected(IDC_READERS), 0);
-}
-
-TEST_F(StartedWindow, ClicksAndTheMenuReachTheirHandlers) {
-    auto click = [&](int id) { static_cast<QAbstractButton*>(dlg.Control(id))->click(); };
-    click(IDC_RANDOM_SEED);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z2-7]{32}$"))
-                    .match(dlg.GetText(IDC_SEED))
-                    .hasMatch());
-    click(IDC_CLEAR_SEED);
-    EXPECT_EQ(dlg.GetText(IDC_SEED), std::u16string());
-    click(IDC_SAVE_CSV);  // toggles itself, then its handler enables the CSV name
-    EXPECT_TRUE(dlg.IsChecked(IDC_SAVE_CSV));
-    EXPECT_TRUE(dlg.Control(IDC_CSV_NAME)->isEnabled());
-
-    SetUtcClock([] { return StartUpTime() + std::chrono::hours(25); });
-    click(IDC_CURRENT_TIME);
-    EXPECT_EQ(dlg.GetText(IDC_UTC_TIME), u"2019/07/06/09/03/09");
-    // The loader resolved no entry points: SET TIME and Seal call nothing and say so.
-    QStringList failures;
-    for (int id : {IDC_SET_TIME, IDC_SEAL}) {
-        OnMessageBox([&](QWidget* box) {
-            failures << static_cast<QMessageBox*>(box)->text();
-            QTest::keyClick(box, Qt::Key_Return);
-        });
-        click(id);
-    }
-    EXPECT_EQ(failures, (QStringList{"operation failed!", "CardSeal failed!"}));
-
-    // "About Ondrel" opens the key dialog; Enter there meets the hidden, empty key field.
-    const QString keyBefore = ToQString(g_customerKey.Get());
-    QString dialogTitle, message;
-    bool openAfterMessage = false;
-    OnModal([&](QWidget* w) { return w != &dlg; },
-            [&](QWidget* keyDialog) {
-                dialogTitle = keyDialog->windowTitle();
-                OnMessageBox([&, keyDialog](QWidget* box) {
-                    message = static_cast<QMessageBox*>(box)->text();
-                    QTest::keyClick(box, Qt::Key_Return);
-                    OnModal([keyDialog](QWidget* w) { return w == keyDialog; },
-                            [&](QWidget* w) {
-                                openAfterMessage = w->isVisible();
-                                QTest::keyClick(w, Qt::Key_Escape);
-                            });
-                });
-                QTest::keyClick(keyDialog, Qt::Key_Return);
-            });
-    dlg.MenuBar()->actions()[0]->menu()->actions()[0]->trigger();
-    EXPECT_EQ(dialogTitle, QStringLiteral("About Ondrel"));
-    EXPECT_EQ(message, QStringLiteral("Key must be 16 bytes!"));
-    EXPECT_TRUE(openAfterMessage);
-    EXPECT_EQ(ToQString(g_customerKey.Get()), keyBefore);
-    EXPECT_EQ(keyBefore.size(), 32);  // start-up derived the working key
-}
-
-TEST_F(StartedWindow, BurnSeedPausesItsButtonWhileTheWindowGoesOnServing) {
-    auto* button = static_cast<QAbstractButton*>(dlg.Control(IDC_BURN_SEED));
-    dlg.SetText(IDC_SEED, u"JBSW Y3DP EHPK 3PXP");
-    const auto pressed = std::chrono::steady_clock::now();
-    button->click();
-    EXPECT_EQ(dlg.GetText(IDC_SEED), u"JBSWY3DPEHPK3PXP");
-    EXPECT_EQ(button->text(), QStringLiteral("Stop"));
-    EXPECT_EQ(dlg.state().m_bBurning.load(), 1);
-    EXPECT_FALSE(button->isEnabled());
-
-    // A background thread's request is served meanwhile, with the button still disabled.
-    std::atomic<bool> served{false};
-    std::thread worker([&] {
-        dlg.GetText(IDC_SEED);
-        served = true;
-    });
-    const bool servedInTime = ProcessEventsUntil([&] { return served.load(); }, 2000);
-    const bool disabledWhenServed = !button->isEnabled();
-    worker.join();
-    EXPECT_TRUE(servedInTime);
-    EXPECT_TRUE(disabledWhenServed);
-
-    EXPECT_TRUE(ProcessEventsUntil([&] { return button->isEnabled(); }, 3000));
-    EXPECT_GE(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(450));
-    dlg.state().m_bBurning = 0;
+    static_cast<QAbstractButton*>(dlg.Control(IDC_SEAL))->click();
+    EXPECT_EQ(failure, QStringLiteral("CardSeal failed!"));
 }
 
 // Start-up with and without the token library.
@@ -534,34 +343,6 @@ TEST(EndingTheWindow, EnterOutsidePushButtonsEscapeAndCloseBoxEndIt) {
         EXPECT_FALSE(dlg.isVisible());
         EXPECT_EQ(loader.unloads, 1);  // shut-down ran
     }
-}
-
-TEST(EndingTheWindow, EnterOnAFocusedPushButtonClicksItInstead) {
-    RecordingLoader loader;
-    CKestruneDlg dlg(loader.Make());
-    bool stillOpen = false;
-    int rowsAfter = -1;
-    OnModal([&](QWidget* w) { return w == &dlg; },
-            [&](QWidget*) {
-                dlg.ListInsertRow(IDC_LOG_LIST, 0, {u"0123456789", u"Success"});
-                QWidget* clearLog = dlg.Control(IDC_CLEAR_LOG);
-                clearLog->setFocus();
-                QTest::keyClick(clearLog, Qt::Key_Return);
-                stillOpen = dlg.isVisible();
-                rowsAfter = LogModel(dlg)->rowCount();
-                dlg.reject();
-            });
-    dlg.DoModal();
-    EXPECT_TRUE(stillOpen);
-    EXPECT_EQ(rowsAfter, 0);
-}
-
-TEST(EndingTheWindow, OkCopiesTheBoundControlsBackIntoTheirMembers) {
-    RecordingLoader loader;
-    CKestruneDlg dlg(loader.Make());
-    dlg.SetText(IDC_SERIAL, u"2101234567");
-    dlg.accept();
-    EXPECT_EQ(dlg.state().m_strSerial.Get(), u"2101234567");
 }
 
 }  // namespace

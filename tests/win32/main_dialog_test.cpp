@@ -156,32 +156,4 @@ TEST_F(MainDialog, WithoutTheLibraryReportsItBeforeTheWindowAndSkipsTheRest) {
     EXPECT_EQ(library.unloads, 0);
 }
 
-TEST_F(MainDialog, ClicksReachTheirHandlersAndTheRefreshShowsTheMembers) {
-    FakeLibrary library;
-    Win32MainDialog dialog(library.Make());
-    int rowsAfterClear = -1;
-    std::string status;
-    RepeatInModalLoop([&] {
-        HWND window = dialog.window().Handle();
-        if (!window || !IsWindowVisible(window)) return false;
-        if (rowsAfterClear == -1) {
-            dialog.window().ListInsertRow(IDC_LOG_LIST, 0, {u"0123456789", u"Success"});
-            SendMessageW(GetDlgItem(window, IDC_CLEAR_LOG), BM_CLICK, 0, 0);
-            rowsAfterClear = static_cast<int>(
-                SendMessageW(GetDlgItem(window, IDC_LOG_LIST), LVM_GETITEMCOUNT, 0, 0));
-            dialog.dlg().state.m_strStatus.Set(u"Burning");
-            dialog.window().PostUpdateView();
-            return false;
-        }
-        // The refresh comes as a posted message.
-        status = TextOf(GetDlgItem(window, IDC_STATUS));
-        if (status != "Burning") return false;
-        dialog.window().End(IDCANCEL);
-        return true;
-    });
-    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-    EXPECT_EQ(rowsAfterClear, 0);
-    EXPECT_EQ(status, "Burning");
-}
-
 }  // namespace

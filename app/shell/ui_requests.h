@@ -1,6 +1,7 @@
-// Synchronous requests from background threads to the UI thread. A background thread queues a
-// job and waits until the UI thread has run it or the queue has been closed; after closing,
-// every request is refused at once. Qt Core free: the owner supplies the wake-up.
+// Synchronous requests from background threads to the UI thread, for both windows. A background
+// thread queues a job and waits until the UI thread has run it or the queue has been closed;
+// after closing, every request is refused at once. Toolkit-free: the window supplies the wake-up
+// (a posted Qt event, a posted window message).
 #pragma once
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "app/qt/ui_requests.h"
+#include "app/shell/ui_requests.h"
 
 bool UiRequests::RunAndWait(Job job) {
     auto request = std::make_shared<Request>();

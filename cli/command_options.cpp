@@ -3,7 +3,8 @@
 #include <algorithm>
 
 bool CommandOptions::Parse(const std::vector<std::string>& args,
-                           const std::vector<std::string>& known, std::string& error) {
+                           const std::vector<std::string>& known, std::string& error,
+                           const std::vector<std::string>& flags) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -16,6 +17,18 @@ bool CommandOptions::Parse(const std::vector<std::string>& args,
         }
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(2, equals == std::string::npos ? equals : equals - 2);
+        if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+            if (equals != std::string::npos) {
+                error = "option '--" + name + "' takes no value";
+                return false;
+            }
+            if (Has(name)) {
+                error = "option '--" + name + "' given twice";
+                return false;
+            }
+            values_[name] = std::string();
+            continue;
+        }
         if (std::find(known.begin(), known.end(), name) == known.end()) {
             error = "unknown option '--" + name + "'";
             return false;

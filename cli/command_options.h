@@ -8,9 +8,9 @@
 class CommandOptions {
   public:
     // Fails with a message for an unknown option, a missing value, a repeated option or a
-    // stray argument.
+    // stray argument. flags are options without a value ("--confirm"); Has tells them.
     bool Parse(const std::vector<std::string>& args, const std::vector<std::string>& known,
-               std::string& error);
+               std::string& error, const std::vector<std::string>& flags = {});
     bool Has(const std::string& name) const { return values_.count(name) != 0; }
     std::string Get(const std::string& name) const;
     bool WantsHelp() const { return help_; }

@@ -99,8 +99,14 @@ void ProductionLine::Stop() {
 
 void ProductionLine::Watch(Station& station) {
     // Whether the token lying on the reader had its attempt: a token is burnt once per placement,
-    // whatever came of it, and the next one only after the reader reported it gone.
+    // whatever came of it. The next placement is known by the reader reporting no token between
+    // the two, or, when a token was swapped while this thread was busy, by a count of placements
+    // other than the one the attempt was read at together with another serial number: a resource
+    // manager that started again counts anew, and the token lying there all along is not burnt
+    // twice.
     bool attempted = false;
+    uint32_t attemptedAt = 0;
+    std::u16string attemptedSerial;
     std::chrono::milliseconds wait{0};
     while (!stop_.load()) {
         const Presence presence = station.presence.Wait(wait);
@@ -117,15 +123,23 @@ void ProductionLine::Watch(Station& station) {
             station.state.m_strSerial.Set({});
             continue;
         }
-        if (attempted) continue;
+        const uint32_t placement = station.presence.Placements();
+        if (attempted && placement == attemptedAt) continue;
         // The read sets the serial number the burn takes; a token that does not answer yet is
         // read again soon while it lies there.
         if (ReadSerialAndTime(station.name, station.dialog) != 1) {
             wait = kRetryPace;
             continue;
         }
+        const std::u16string serial = station.state.m_strSerial.Get();
+        if (attempted && serial == attemptedSerial) {
+            attemptedAt = placement;
+            continue;
+        }
         Burn(station);
         attempted = true;
+        attemptedAt = placement;
+        attemptedSerial = serial;
     }
 }
 

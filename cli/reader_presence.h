@@ -22,6 +22,9 @@ class ReaderPresence {
     // first time), at most timeout, and returns what lies on it then. kUnknown when the resource
     // manager cannot tell (no service, the reader gone, a wake): the caller keeps its own pace.
     Presence Wait(std::chrono::milliseconds timeout);
+    // The resource manager's count of tokens laid on and lifted, as the last wait reported it:
+    // a token swapped between two waits changes it even when both waits saw a token.
+    uint32_t Placements() const { return known_ >> 16; }
     // Ends the wait in progress; harmless when none is.
     void Wake();
 

@@ -13,6 +13,8 @@
 
 #include "burn/burn_journal.h"
 #include "burn/burn_records.h"
+#include "burn/csv_file.h"
+#include "burn/serial_check.h"
 #include "cli/burn_command.h"
 #include "cli/cli_command.h"
 #include "cli/command_options.h"
@@ -107,6 +109,12 @@ int RunBurn(const std::vector<std::string>& arguments, std::ostream& out, std::o
     if (settings.interval != 30 && options.Has("csv"))
         return Usage(err, "--csv writes a time step of 30 seconds: no --interval 60 with it");
     settings.upn = options.Get("upn");
+    // The CSV row's first field: a comma, a quote or a formula start would break the file.
+    if (options.Has("upn") && (!IsRecordSafeSerial(FromAnsi(settings.upn.c_str())) ||
+                               settings.upn.find('@') == std::string::npos))
+        return Usage(err,
+                     "--upn takes a user principal name (user@domain) without commas, "
+                     "quotes or control characters");
     settings.csv = FromAnsi(options.Get("csv").c_str());
     if (options.Has("seed")) {
         // The window's refusals, before any token is touched.
@@ -180,6 +188,7 @@ int RunBurn(const std::vector<std::string>& arguments, std::ostream& out, std::o
         form = LineReport::Form::kLinesWithStatus;
     }
     LineReport report(out, form, readerNames);
+    SetCsvUser(settings.upn);
     int result;
     {
         ProductionLine line(settings, report, options.Has("pskc") ? &pskc : nullptr,
@@ -187,6 +196,7 @@ int RunBurn(const std::vector<std::string>& arguments, std::ostream& out, std::o
         result = line.Run(interrupted);
     }
     CloseLogFile();
+    SetCsvUser({});
     if (form != LineReport::Form::kJson)
         out << report.Done() << (report.Done() == 1 ? " token" : " tokens") << " burnt, "
             << report.Failed() << " failed\n";

@@ -81,6 +81,7 @@ TEST_F(BurnLine, FiftyRandomTokensOnTwoReadersReachEveryRecordAndExport) {
     for (size_t i = 1; i < csv.size(); ++i) {
         const auto fields = Fields(csv[i]);
         ASSERT_EQ(fields.size(), 6u) << csv[i];
+        EXPECT_EQ(fields[0], "ops@example.com");
         ASSERT_TRUE(burnt.count(fields[1])) << csv[i];
         EXPECT_EQ(HexOfBase32(fields[2]), burnt.at(fields[1]).seed) << csv[i];
         EXPECT_EQ(fields[2].size(), 32u);
@@ -275,6 +276,10 @@ TEST_F(BurnCommandLine, RefusesWhatTheWindowRefuses) {
         {{"--random", "--password-file", "pw"},
          kExitUsage,
          "burn: --password-file goes with --pskc only\n"},
+        {{"--random", "--upn", "doe,jane@example.com"},
+         kExitUsage,
+         "burn: --upn takes a user principal name (user@domain) without commas, quotes or "
+         "control characters\n"},
         {{"--seed-file", "seeds.txt"}, kExitFailed, "burn: Seed is not valid base32 (line 2)\n"},
     };
     for (const auto& c : cases) {

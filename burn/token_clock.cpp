@@ -59,8 +59,12 @@ void SetUtcClock(UtcClock clock) {
     g_utcClock = clock ? clock : &SystemUtc;
 }
 
+std::u16string CurrentUtcTimeText() {
+    return UtcTimeText(g_utcClock.load()());
+}
+
 void FillUtcTime(Dialog& dlg) {
-    dlg.ui.SetText(IDC_UTC_TIME, UtcTimeText(g_utcClock.load()()));
+    dlg.ui.SetText(IDC_UTC_TIME, CurrentUtcTimeText());
 }
 
 void OnCurrentTime(Dialog& dlg) {

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include "dialog/dialog_state.h"
 
+// The current UTC time as the time field shows it: "year/MM/DD/hh/mm/ss".
+std::u16string CurrentUtcTimeText();
 // Writes the current UTC time text into edit 1029.
 void FillUtcTime(Dialog& dlg);
 void OnCurrentTime(Dialog& dlg);  // 1030

@@ -37,6 +37,10 @@ const char kNoReaders[] = "no reader is attached (or the PC/SC service is not ru
 
 }  // namespace
 
+void WipeKeyCopy(std::u16string& key) {
+    SecureWipe(key);
+}
+
 TokenSession::~TokenSession() {
     std::u16string key = g_customerKey.Take();
     SecureWipe(key);
@@ -87,4 +91,12 @@ int FindReader(const std::string& name, std::u16string& reader, std::string& err
     error = "no reader '" + name + "' is attached; the readers are:";
     for (const std::u16string& attached : readers) error += "\n  " + CommandLineText(attached);
     return kExitNoReader;
+}
+
+int FindToken(const std::u16string& reader, const std::string& name, std::string& error) {
+    const bool present = Readers().Connect(reader) != -1;
+    Readers().Release();
+    if (present) return kExitDone;
+    error = "no token lies on the reader '" + name + "'";
+    return kExitNoToken;
 }

@@ -3,8 +3,16 @@
 // named on the command line found among those attached.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include "cli/exit_codes.h"
+#include "keys/customer_key.h"
+#include "token/token_library.h"
+
+// Overwrites a copy of the working key once it is used.
+void WipeKeyCopy(std::u16string& key);
 
 // One per token command. While it is open, g_tokenApi holds the entry points and g_customerKey
 // the key, so the token library's calls (token/token_library.h) and the burn work as in the
@@ -34,3 +42,25 @@ int ListAttachedReaders(std::vector<std::string>& names, std::string& error);
 // token library's calls take it. kExitDone, or kExitNoReader with an error that names it and
 // lists the readers there are.
 int FindReader(const std::string& name, std::u16string& reader, std::string& error);
+
+// kExitDone when a token lies on the reader (a connection in shared mode succeeds, the token
+// watch's test), else kExitNoToken with an error naming the reader (its command-line name).
+int FindToken(const std::u16string& reader, const std::string& name, std::string& error);
+
+// CardVerify and the operation it opens, as one pair under the token lock, as the window runs
+// them: no other call may come between a verify and its operation. operation(reader, key) is a
+// token library call (0 success). kExitDone, kExitKeyRefused or kExitTokenFailed.
+template <typename Operation>
+int VerifyThen(const std::u16string& reader, Operation operation) {
+    std::u16string key = g_customerKey.Get();
+    int result;
+    {
+        std::lock_guard<std::mutex> lock(g_tokenLock);
+        if (CallCardVerify(reader, key) != 0)
+            result = kExitKeyRefused;
+        else
+            result = operation(reader, key) == 0 ? kExitDone : kExitTokenFailed;
+    }
+    WipeKeyCopy(key);
+    return result;
+}

@@ -20,6 +20,12 @@ void BurnLineOnTheBench::TearDown() {
     InWorkingFolder::TearDown();
 }
 
+bool BurnLineOnTheBench::Logged(const std::string& serial) {
+    for (const std::string& line : Lines("TamrekOndrelLog.txt"))
+        if (line.find(" " + serial + " ") != std::string::npos) return true;
+    return false;
+}
+
 void BurnLineOnTheBench::Feed(int reader, const std::string& prefix) {
     feeders_.emplace_back([this, reader, prefix] {
         TokenSimulator& token = *tokens[reader];
@@ -33,8 +39,14 @@ void BurnLineOnTheBench::Feed(int reader, const std::string& prefix) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (token.Counter("burn") != burnsBefore) {
                 auto status = token.Status();
-                std::lock_guard<std::mutex> lock(burntLock_);
-                burnt_[serial] = {status["seed"], status["clock"], status["code"]};
+                {
+                    std::lock_guard<std::mutex> lock(burntLock_);
+                    burnt_[serial] = {status["seed"], status["clock"], status["code"]};
+                }
+                // The token's answer may still be on its way: lifted once the attempt's log
+                // line is written.
+                while (!stopFeeding_.load() && !Logged(serial))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             token.Lift();
             bench.WaitCard(reader, false);

@@ -26,7 +26,7 @@ class BurnLineOnTheBench : public InWorkingFolder {
     void TearDown() override;
 
     // Lays tokens on the reader one after the other, serial numbers prefix + a running number,
-    // each lifted once it took a burn, until StopFeeding.
+    // each lifted once it took a burn and the attempt is logged, until StopFeeding.
     void Feed(int reader, const std::string& prefix);
     void StopFeeding();
     // Every token that took a burn, by serial number, and how many burns each reader's token took.
@@ -35,6 +35,8 @@ class BurnLineOnTheBench : public InWorkingFolder {
 
     // The lines of a file of the working folder, without line ends; empty when there is none.
     static std::vector<std::string> Lines(const std::string& name);
+    // Whether the log file has the attempt of the token with this serial number.
+    static bool Logged(const std::string& serial);
     // A CSV row's fields.
     static std::vector<std::string> Fields(const std::string& row);
 

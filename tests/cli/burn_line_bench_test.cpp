@@ -190,6 +190,31 @@ TEST_F(BurnLine, JsonLinesAndClearPskc) {
     EXPECT_EQ(count, 4);
 }
 
+// With a seed file each token gets its own line's seed, and the exports hold exactly that seed.
+TEST_F(BurnLine, SeedFileGivesEachTokenItsOwnSeed) {
+    WriteFile(u"seeds.txt",
+              "41720310000001 GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ\n"
+              "41720330000002 MZXW6YTBOI\n");
+    ASSERT_TRUE(tokens[0]->Set("serial", "41720310000001"));
+    ASSERT_TRUE(tokens[1]->Set("serial", "41720330000002"));
+    ASSERT_TRUE(tokens[0]->Place());
+    ASSERT_TRUE(tokens[1]->Place());
+    const CliRun run = Burn({"--reader", readers[0], "--reader", readers[1], "--seed-file",
+                             "seeds.txt", "--count", "2", "--graph-json", "t.json"});
+    ASSERT_EQ(run.status, kExitDone) << run.err << run.out;
+    EXPECT_EQ(tokens[0]->Seed(), "3132333435363738393031323334353637383930");
+    EXPECT_EQ(tokens[1]->Seed(), "666F6F626172");
+    const ToolResult graph = GraphFieldsByPython("t.json");
+    EXPECT_NE(graph.output.find("serialNumber:str=41720310000001 manufacturer:str=Tamrek "
+                                "model:str=K710 secretKey:str=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ "),
+              std::string::npos)
+        << graph.output;
+    EXPECT_NE(graph.output.find("serialNumber:str=41720330000002 manufacturer:str=Tamrek "
+                                "model:str=K711 secretKey:str=MZXW6YTBOI "),
+              std::string::npos)
+        << graph.output;
+}
+
 // A token lifted while its burn is on the way fails that attempt, once; laid on again it is a new
 // placement and takes its seed. Only the burn that took is in the records.
 TEST_F(BurnLine, TokenLiftedMidBurnFailsOnceAndIsBurntWhenLaidOnAgain) {

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -33,8 +35,22 @@ pid_t Start(const std::vector<std::string>& args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    // Under the thread sanitizer the program ignores pcsc-lite's own memory, as the test
+    // programs do (tests/support/tsan_suppressions.cpp); elsewhere the setting is not read.
+    const std::string suppressions = std::filesystem::absolute("tsan.supp").string();
+    std::ofstream("tsan.supp") << "called_from_lib:libpcsclite.so.1\n";
+    std::vector<std::string> settings;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (std::string(*variable).rfind("TSAN_OPTIONS=", 0) != 0) settings.push_back(*variable);
+    const char* tsanOptions = std::getenv("TSAN_OPTIONS");
+    settings.push_back(std::string("TSAN_OPTIONS=") + (tsanOptions ? tsanOptions : "") +
+                       (tsanOptions ? ":" : "") + "suppressions=" + suppressions);
+    std::vector<char*> envp;
+    for (std::string& setting : settings) envp.push_back(setting.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }

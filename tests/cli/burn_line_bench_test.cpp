@@ -234,9 +234,13 @@ TEST_F(BurnLine, TokenLiftedMidBurnFailsOnceAndIsBurntWhenLaidOnAgain) {
         {"--reader", readers[0], "--random", "--count", "1", "--csv", "t.csv", "--pskc", "t.pskc"});
     operatorHand.join();
     EXPECT_EQ(run.status, kExitSomeFailed) << run.err << run.out;
-    EXPECT_NE(run.out.find("41720310000042  fail: CardBurnSeed failed!\n"), std::string::npos)
-        << run.out;
-    EXPECT_NE(run.out.find("41720310000042  Success\n"), std::string::npos) << run.out;
+    // Why it failed is the burn procedure's to say (the write went out, so the token may hold
+    // the seed): here only that the attempt failed, and the next one on the same token took.
+    const size_t failed = run.out.find("41720310000042  fail: ");
+    const size_t burnt = run.out.find("41720310000042  Success");
+    EXPECT_NE(failed, std::string::npos) << run.out;
+    EXPECT_NE(burnt, std::string::npos) << run.out;
+    EXPECT_LT(failed, burnt) << run.out;
     EXPECT_NE(run.out.find("1 token burnt, 1 failed"), std::string::npos) << run.out;
 
     const auto log = Lines("TamrekOndrelLog.txt");

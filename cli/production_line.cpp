@@ -1,5 +1,6 @@
 #include "cli/production_line.h"
 
+#include <cstring>
 #include <ctime>
 #include <ostream>
 #include <thread>
@@ -12,7 +13,6 @@
 #include "dialog/text.h"
 #include "keys/hex.h"
 #include "keys/secure_wipe.h"
-#include "loops/loops.h"
 #include "seeds/random_text.h"
 #include "seeds/seed_source.h"
 #include "seeds/typed_seed.h"
@@ -32,6 +32,25 @@ ReaderName ToReaderName(const std::u16string& name) {
 #else
     return Utf16ToUtf8(name);
 #endif
+}
+
+// The serial number of the token on the reader into the state the burn takes it from, under the
+// token lock as every call; false when no token answers. Unlike the window's read step, no pause
+// of a loop pass follows: the line goes on to the burn at once.
+bool ReadSerial(const std::u16string& reader, DialogState& state) {
+    char serial[32] = {};
+    char clock[64] = {};
+    int serialLength = sizeof serial;
+    int clockLength = sizeof clock;
+    int result;
+    {
+        std::lock_guard<std::mutex> token(g_tokenLock);
+        result = CallCardReadSnAndTime(reader, serial, &serialLength, clock, &clockLength);
+    }
+    // The library may fill the whole area without a terminating zero.
+    const std::string text(serial, strnlen(serial, sizeof serial));
+    state.m_strSerial.Set(result == 0 ? FromAnsi(text.c_str()) : std::u16string());
+    return result == 0;
 }
 
 std::string Joined(const std::vector<std::u16string>& texts) {
@@ -127,7 +146,7 @@ void ProductionLine::Watch(Station& station) {
         if (attempted && placement == attemptedAt) continue;
         // The read sets the serial number the burn takes; a token that does not answer yet is
         // read again soon while it lies there.
-        if (ReadSerialAndTime(station.name, station.dialog) != 1) {
+        if (!ReadSerial(station.name, station.state)) {
             wait = kRetryPace;
             continue;
         }

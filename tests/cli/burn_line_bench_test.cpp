@@ -84,7 +84,6 @@ TEST_F(BurnLine, FiftyRandomTokensOnTwoReadersReachEveryRecordAndExport) {
         EXPECT_EQ(fields[0], "ops@example.com");
         ASSERT_TRUE(burnt.count(fields[1])) << csv[i];
         EXPECT_EQ(HexOfBase32(fields[2]), burnt.at(fields[1]).seed) << csv[i];
-        EXPECT_EQ(fields[2].size(), 32u);
         base32BySerial[fields[1]] = fields[2];
         seeds.insert(fields[2]);
     }

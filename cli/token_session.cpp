@@ -21,7 +21,7 @@ std::string CommandLineText(const std::u16string& text) {
     return ToAnsi(text);
 }
 
-int ListReaders(std::vector<std::u16string>& readers) {
+int ListedReaders(std::vector<std::u16string>& readers) {
     std::u16string listing;
     if (Readers().List(listing) != 0) return -1;
     for (size_t start = 0; start < listing.size();) {
@@ -68,7 +68,7 @@ int TokenSession::Open(const std::string& keyFile, std::string& error) {
 
 int ListAttachedReaders(std::vector<std::string>& names, std::string& error) {
     std::vector<std::u16string> readers;
-    if (ListReaders(readers) != 0) {
+    if (ListedReaders(readers) != 0) {
         error = kNoReaders;
         return kExitNoReader;
     }
@@ -78,7 +78,7 @@ int ListAttachedReaders(std::vector<std::string>& names, std::string& error) {
 
 int FindReader(const std::string& name, std::u16string& reader, std::string& error) {
     std::vector<std::u16string> readers;
-    if (ListReaders(readers) != 0) {
+    if (ListedReaders(readers) != 0) {
         error = "no reader '" + name + "': " + kNoReaders;
         return kExitNoReader;
     }

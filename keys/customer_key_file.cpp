@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <string_view>
 
 #include "dialog/text.h"
@@ -14,6 +13,7 @@ namespace {
 
 constexpr size_t kKeyDigits = 32;
 constexpr uint32_t kKeyBytes = kKeyDigits / 2;
+constexpr size_t kMaxFileBytes = 64 * 1024;
 
 std::u16string_view TrimmedView(std::u16string_view text) {
     while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
@@ -64,9 +64,17 @@ bool ReadCustomerKeyFile(const std::u16string& path, std::u16string& key, std::s
         error = "cannot open the key file " + name;
         return false;
     }
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // A key file is a few lines; a name given by mistake (a device, a large file) is not read
+    // whole.
+    std::string bytes(kMaxFileBytes + 1, '\0');
+    file.read(bytes.data(), std::streamsize(bytes.size()));
     if (file.bad()) {
         error = "cannot read the key file " + name;
+        return false;
+    }
+    bytes.resize(size_t(file.gcount()));
+    if (bytes.size() > kMaxFileBytes) {
+        error = "the key file " + name + " is too large to be a key file";
         return false;
     }
     const std::u16string text = Utf8ToUtf16(bytes);

@@ -224,21 +224,31 @@ TEST_F(CliOnTheBench, KeyFileOfTheKeyDialogOpensATokenOfThatKeyForSetTimeAndSeal
     EXPECT_EQ(token->Counter("seal"), 1u);
 }
 
-TEST_F(CliOnTheBench, ProgramFindsTheTokenLibraryBesideItAndExitsWithTheCommandsCode) {
+TEST_F(CliOnTheBench, ProgramLoadsTheTokenLibraryFromItsOwnFolderAndExitsWithTheCommandsCode) {
     ASSERT_NE(TokenOnReader(), nullptr) << bench_.LastError();
     const std::string output = Utf16ToUtf8(folder_.filePath(u"output.txt"));
-    // The program and the token library lie in the test program's folder.
-    const auto run = [&](const std::string& reader) {
-        const std::string command = "'" + TokenBench::ProgramFolder() +
-                                    "/tamrek-ondrel-cli' read --reader '" + reader + "' >'" +
-                                    output + "' 2>&1";
+    const auto run = [&](const std::string& program, const std::string& arguments) {
+        const std::string command = "'" + program + "' " + arguments + " >'" + output + "' 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
-    EXPECT_EQ(run(reader_), kExitDone);
-    EXPECT_EQ(ReadFileBytes(folder_.filePath(u"output.txt")).substr(0, 20),
-              "serial: " + kSerial + "\nc");
-    EXPECT_EQ(run(emptyReader_), kExitNoToken);
+    // The program and our token library lie in the test program's folder.
+    const std::string built = TokenBench::ProgramFolder() + "/tamrek-ondrel-cli";
+    EXPECT_EQ(run(built, "read --reader '" + reader_ + "'"), kExitDone);
+    EXPECT_EQ(ReadFileBytes(output).substr(0, 19), "serial: " + kSerial + "\n");
+    EXPECT_EQ(run(built, "read --reader '" + emptyReader_ + "'"), kExitNoToken);
+
+    // A copy elsewhere finds no library; beside one that lacks CardSeal it refuses to seal.
+    const std::filesystem::path alone = folder_.fsPath() / "tamrek-ondrel-cli";
+    std::filesystem::copy_file(built, alone);
+    EXPECT_EQ(run(alone, "read --reader '" + reader_ + "'"), kExitNoLibrary);
+    EXPECT_NE(ReadFileBytes(output).find("cannot load the token library libBrasmid.so"),
+              std::string::npos)
+        << ReadFileBytes(output);
+    std::filesystem::copy_file(NO_SEAL_LIBRARY, folder_.fsPath() / "libBrasmid.so");
+    EXPECT_EQ(run(alone, "seal --confirm --reader '" + reader_ + "'"), kExitNoLibrary);
+    EXPECT_NE(ReadFileBytes(output).find("no CardSeal"), std::string::npos)
+        << ReadFileBytes(output);
 }
 
 }  // namespace

@@ -78,6 +78,8 @@ TEST_F(KeyFile, FileWithoutAKeyIsRefusedWithItsName) {
         {"a digit short", "[CONFIG]\nCUSTOMER_KEY=" + value.substr(1) + "\n", "32 hex digits"},
         {"not hex", "[CONFIG]\nCUSTOMER_KEY=" + value.substr(1) + "G\n", "32 hex digits"},
         {"34 digits", "[CONFIG]\nCUSTOMER_KEY=" + value + "00\n", "32 hex digits"},
+        {"too large", "[CONFIG]\nCUSTOMER_KEY=" + value + "\n" + std::string(70000, ';'),
+         "too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -25,6 +25,7 @@
 #include "cli/production_line.h"
 #include "cli/token_session.h"
 #include "dialog/text.h"
+#include "seeds/library_loader.h"
 #include "seeds/seed_source.h"
 #include "seeds/typed_seed.h"
 #include "token/token_library.h"
@@ -77,8 +78,8 @@ int RunBurn(const std::vector<std::string>& arguments, std::ostream& out, std::o
     CommandOptions options;
     std::string error;
     if (!options.Parse(args,
-                       {"random", "seed", "seed-file", "count", "csv", "pskc", "password-file",
-                        "graph-json", "upn", "interval", "key-file", "json"},
+                       {"random", "seed", "seed-file", "seed-library", "count", "csv", "pskc",
+                        "password-file", "graph-json", "upn", "interval", "key-file", "json"},
                        error, {"random", "json"}))
         return Usage(err, error);
     if (readerNames.empty()) return Usage(err, "needs at least one --reader");
@@ -86,9 +87,10 @@ int RunBurn(const std::vector<std::string>& arguments, std::ostream& out, std::o
         for (size_t j = 0; j < i; ++j)
             if (readerNames[i] == readerNames[j])
                 return Usage(err, "reader '" + readerNames[i] + "' given twice");
-    const int sources =
-        int(options.Has("random")) + int(options.Has("seed")) + int(options.Has("seed-file"));
-    if (sources != 1) return Usage(err, "needs one of --random, --seed and --seed-file");
+    const int sources = int(options.Has("random")) + int(options.Has("seed")) +
+                        int(options.Has("seed-file")) + int(options.Has("seed-library"));
+    if (sources != 1)
+        return Usage(err, "needs one of --random, --seed, --seed-file and --seed-library");
     if (options.Has("password-file") && !options.Has("pskc"))
         return Usage(err, "--password-file goes with --pskc only");
 
@@ -135,6 +137,22 @@ int RunBurn(const std::vector<std::string>& arguments, std::ostream& out, std::o
         }
         if (fault.line != 0) {
             err << "burn: " << Utf16ToUtf8(SeedFileFaultMessage(fault)) << "\n";
+            return kExitFailed;
+        }
+    }
+    if (options.Has("seed-library")) {
+        settings.seeds = LineSettings::Seeds::kLibrary;
+        std::lock_guard<std::mutex> seeds(g_seedLock);
+        g_seedSource = kSeedSourceLibrary;
+        // Once loaded, a seed library stays loaded, as in the window.
+        g_hSeedLibrary = LoadLibraryFromPath(FromAnsi(options.Get("seed-library").c_str()));
+        g_pfnGetSeed =
+            g_hSeedLibrary == nullptr
+                ? nullptr
+                : reinterpret_cast<PFN_GetSeed>(FindLibraryExport(g_hSeedLibrary, "GetSeed"));
+        if (g_pfnGetSeed == nullptr) {
+            err << "burn: cannot load the seed library " << options.Get("seed-library")
+                << ", or it has no GetSeed\n";
             return kExitFailed;
         }
     }

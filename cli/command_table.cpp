@@ -14,8 +14,8 @@ int RunSeal(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
 const CliCommand kCliCommands[] = {
     {"burn",
-     "--reader R [--reader R2 ...] (--random | --seed B32 | --seed-file F) [--count N]\n"
-     "      [--csv F] [--pskc F [--password-file P]] [--graph-json F] [--upn TEXT]\n"
+     "--reader R [--reader R2 ...] (--random | --seed B32 | --seed-file F | --seed-library L)\n"
+     "      [--count N] [--csv F] [--pskc F [--password-file P]] [--graph-json F] [--upn TEXT]\n"
      "      [--interval 30|60] [--key-file F] [--json]",
      "burn every token laid on the readers, once each, and export them as they come",
      "Watches every --reader; each token laid on one is read and burnt once while it lies there,\n"
@@ -25,6 +25,7 @@ const CliCommand kCliCommands[] = {
      "  --random            a new random 160-bit seed for every token\n"
      "  --seed B32          this base32 seed for every token\n"
      "  --seed-file F       each token's seed from a seed file (lines \"serial seed\")\n"
+     "  --seed-library L    each token's seed from a seed library exporting GetSeed\n"
      "  --count N           end once N tokens were burnt (else at Ctrl-C)\n"
      "  --csv F             the window's CSV file for Azure MFA, a row per token\n"
      "  --pskc F            a PSKC file, secrets in clear or enciphered with the password on\n"

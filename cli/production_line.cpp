@@ -194,14 +194,30 @@ void ProductionLine::Burn(Station& station) {
 
 bool ProductionLine::Export(const std::u16string& serial, const std::u16string& seedField) {
     if (pskc_ == nullptr && graph_ == nullptr) return true;
-    // The bytes the token got: the typed seed decoded as the burn decoded it, or the seed map's.
+    // The bytes the token got: the typed seed decoded as the burn decoded it, the seed map's, or
+    // the seed library's, asked again (a seed library gives a serial number the same seed every
+    // time: the window relies on it for the CSV row as well).
     std::u16string hex;
     if (settings_.seeds == LineSettings::Seeds::kMap) {
         std::lock_guard<std::mutex> seeds(g_seedLock);
         const auto entry = g_seedMap.find(serial);
         if (entry != g_seedMap.end()) hex = entry->second;
+    } else if (settings_.seeds == LineSettings::Seeds::kLibrary) {
+        std::lock_guard<std::mutex> seeds(g_seedLock);
+        uint8_t seed[kMaxSeedBytes] = {};
+        int count = kMaxSeedBytes;
+        const std::string narrow = ToAnsi(serial);
+        if (g_pfnGetSeed != nullptr &&
+            g_pfnGetSeed(narrow.c_str(), int(narrow.size()), seed, &count) == 0 && count > 0 &&
+            count <= kMaxSeedBytes)
+            BytesToHex(count, seed, hex);
+        SecureWipe(seed, sizeof seed);
     } else {
         hex = TypedSeedHex(NormaliseTypedSeed(seedField));
+    }
+    if (hex.empty()) {
+        err_ << "burn: the seed of " << Utf16ToUtf8(serial) << " cannot be told again\n";
+        return false;
     }
     TokenRecord token;
     token.serial = ToAnsi(serial);

@@ -25,7 +25,8 @@
 
 struct LineSettings {
     std::vector<std::u16string> readers;
-    enum class Seeds { kRandom, kFixed, kMap } seeds = Seeds::kRandom;
+    // kMap: the seed file loaded into the seed map; kLibrary: the seed library chosen.
+    enum class Seeds { kRandom, kFixed, kMap, kLibrary } seeds = Seeds::kRandom;
     std::u16string seed;  // kFixed: the seed as typed
     int count = 0;        // successes to end at; 0: until interrupted
     std::u16string csv;   // empty: no CSV file

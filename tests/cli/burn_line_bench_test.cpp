@@ -2,6 +2,7 @@
 // the servers' importers read them, a token lifted mid-burn, and the window's refusals.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -214,6 +215,26 @@ TEST_F(BurnLine, SeedFileGivesEachTokenItsOwnSeed) {
         << graph.output;
 }
 
+// With a seed library the token gets the library's seed for its serial number, and the CSV row
+// and the PSKC file hold that seed.
+TEST_F(BurnLine, SeedLibraryGivesTheTokenItsSeedAndTheExportsHoldIt) {
+    ASSERT_TRUE(std::filesystem::copy_file(SAMPLE_SEED_LIBRARY, "tamrek_seedlib.so"));
+    WriteFile(u"seed_master.key", "000102030405060708090a0b0c0d0e0f\n");
+    ASSERT_TRUE(tokens[0]->Set("serial", "41720310000077"));
+    ASSERT_TRUE(tokens[0]->Place());
+    const CliRun run = Burn({"--reader", readers[0], "--seed-library",
+                             std::filesystem::absolute("tamrek_seedlib.so").string(), "--count",
+                             "1", "--csv", "t.csv", "--pskc", "t.pskc"});
+    ASSERT_EQ(run.status, kExitDone) << run.err << run.out;
+    const std::string seed = tokens[0]->Seed();
+    ASSERT_EQ(seed.size(), 40u);
+    const auto csv = Lines("t.csv");
+    ASSERT_EQ(csv.size(), 2u);
+    EXPECT_EQ(HexOfBase32(Fields(csv[1])[2]), seed);
+    const ToolResult keys = PskcKeysByPython("t.pskc");
+    EXPECT_EQ(Upper(keys.output.substr(0, 56)), "41720310000077|" + seed + "|") << keys.output;
+}
+
 // A token lifted while its burn is on the way fails that attempt, once; laid on again it is a new
 // placement and takes its seed. Only the burn that took is in the records.
 TEST_F(BurnLine, TokenLiftedMidBurnFailsOnceAndIsBurntWhenLaidOnAgain) {
@@ -296,7 +317,7 @@ TEST_F(BurnCommandLine, RefusesWhatTheWindowRefuses) {
         {{"--seed", std::string(160, 'B')}, kExitUsage, "burn: Seed too long\n"},
         {{"--random", "--seed", "ABCDEFGHIJKLMNOP"},
          kExitUsage,
-         "burn: needs one of --random, --seed and --seed-file\n"},
+         "burn: needs one of --random, --seed, --seed-file and --seed-library\n"},
         {{"--random", "--interval", "45"}, kExitUsage, "burn: --interval takes 30 or 60\n"},
         {{"--random", "--count", "0"},
          kExitUsage,

@@ -50,6 +50,7 @@ void LineReport::Attempt(const AttemptLine& attempt) {
         ++(attempt.success ? doneAt_[i] : failedAt_[i]);
     }
     ++(attempt.success ? done_ : failed_);
+    if (attempt.success && done_ == 1) firstDone_ = std::chrono::steady_clock::now();
     if (form_ == Form::kJson) {
         out_ << Json(attempt, done_, failed_) << "\n" << std::flush;
         return;
@@ -63,9 +64,11 @@ void LineReport::Attempt(const AttemptLine& attempt) {
 
 void LineReport::DrawStatus() {
     const double minutes =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() / 60;
-    char rate[32];
-    std::snprintf(rate, sizeof rate, "%.1f", minutes > 0 ? done_ / minutes : 0.0);
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - firstDone_).count() / 60;
+    char rate[32] = "-";
+    // Shown once it says something: two tokens laid on two readers at once are no rate yet.
+    if (done_ > 1 && minutes * 60 >= 10)
+        std::snprintf(rate, sizeof rate, "%.1f", (done_ - 1) / minutes);
     out_ << "done " << done_ << ", failed " << failed_;
     for (size_t i = 0; i < readers_.size(); ++i)
         out_ << " | " << readers_[i] << ": " << doneAt_[i] << "/" << failedAt_[i];

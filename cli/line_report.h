@@ -41,7 +41,8 @@ class LineReport {
     mutable std::mutex mutex_;
     std::ostream& out_;
     const Form form_;
-    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    // The rate counts from the first token burnt: the time before it is the operator's.
+    std::chrono::steady_clock::time_point firstDone_;
     std::vector<std::string> readers_;
     std::vector<int> doneAt_, failedAt_;
     int done_ = 0;

@@ -1,6 +1,8 @@
 // The CSV file for bulk import of hardware tokens into Azure MFA: one row per successful burn.
 #include "burn/csv_file.h"
 
+#include <mutex>
+
 #include "burn/burn_records.h"
 #include "res/resource.h"
 
@@ -8,17 +10,31 @@ namespace {
 
 // Azure MFA's import takes this header row and a base32 secret in the third field.
 const char kHeader[] = "upn,serial number,secret key,time interval,manufacturer,model\r\n";
-// The operator replaces the placeholder user before the import.
+// The operator replaces the placeholder user before the import, unless the command line named
+// the user.
 const char kPlaceholderUser[] = "user@example.com";
+std::mutex g_userLock;
+std::string g_user = kPlaceholderUser;
+
+std::string CsvUser() {
+    std::lock_guard<std::mutex> lock(g_userLock);
+    return g_user;
+}
 
 }  // namespace
 
+void SetCsvUser(const std::string& upn) {
+    std::lock_guard<std::mutex> lock(g_userLock);
+    g_user = upn.empty() ? kPlaceholderUser : upn;
+}
+
 std::string CsvRow(const std::string& serial, const std::string& base32Secret) {
     const std::string model = ModelForSerial(serial);
+    const std::string user = CsvUser();
     // Room for the whole row at once: no grown buffer leaves a copy of the secret behind.
     std::string row;
-    row.reserve(sizeof kPlaceholderUser + serial.size() + base32Secret.size() + model.size() + 16);
-    row.append(kPlaceholderUser).append(",").append(serial).append(",").append(base32Secret);
+    row.reserve(user.size() + serial.size() + base32Secret.size() + model.size() + 16);
+    row.append(user).append(",").append(serial).append(",").append(base32Secret);
     row.append(",30,Tamrek,").append(model).append("\r\n");
     return row;
 }

@@ -29,8 +29,11 @@ class CsvFile {
     std::u16string name_;
 };
 
-// The row of a burnt token: the placeholder user, the serial number, the base32 secret, the time
-// step, the manufacturer and the model, ended by CR LF.
+// The user of every later row (the placeholder "user@example.com" when empty); the caller has
+// checked that it cannot break a row (IsRecordSafeSerial).
+void SetCsvUser(const std::string& upn);
+// The row of a burnt token: the user (a placeholder unless set), the serial number, the base32
+// secret, the time step, the manufacturer and the model, ended by CR LF.
 std::string CsvRow(const std::string& serial, const std::string& base32Secret);
 // Opens the file, appends the row and closes it; false when the row is not on disk.
 bool AppendCsvRow(const std::u16string& fileName, const std::string& serial,

@@ -5,6 +5,7 @@
 #include "cli/cli_command.h"
 #include "cli/exit_codes.h"
 
+int RunBurnCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunReaders(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunRead(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
@@ -12,6 +13,31 @@ int RunSetTime(const std::vector<std::string>& args, std::ostream& out, std::ost
 int RunSeal(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 const CliCommand kCliCommands[] = {
+    {"burn",
+     "--reader R [--reader R2 ...] (--random | --seed B32 | --seed-file F | --seed-library L)\n"
+     "      [--count N] [--csv F] [--pskc F [--password-file P]] [--graph-json F] [--upn TEXT]\n"
+     "      [--interval 30|60] [--key-file F] [--json]",
+     "burn every token laid on the readers, once each, and export them as they come",
+     "Watches every --reader; each token laid on one is read and burnt once while it lies there,\n"
+     "as the window burns it: the same customer key (the built-in default, or the key dialog's\n"
+     "file --key-file F), the same refusals, the log file TamrekOndrelLog.txt and the journal\n"
+     "TamrekOndrelJournal.txt in the current folder.\n"
+     "  --random            a new random 160-bit seed for every token\n"
+     "  --seed B32          this base32 seed for every token\n"
+     "  --seed-file F       each token's seed from a seed file (lines \"serial seed\")\n"
+     "  --seed-library L    each token's seed from a seed library exporting GetSeed\n"
+     "  --count N           end once N tokens were burnt (else at Ctrl-C)\n"
+     "  --csv F             the window's CSV file for Azure MFA, a row per token\n"
+     "  --pskc F            a PSKC file, secrets in clear or enciphered with the password on\n"
+     "                      the first line of --password-file P\n"
+     "  --graph-json F      the body of a bulk create of Microsoft Graph hardwareOathDevices\n"
+     "  --upn TEXT          the user of the CSV rows (else the placeholder user@example.com)\n"
+     "  --interval 30|60    the tokens' time step, for PSKC and Graph (30; --csv: 30 only)\n"
+     "  --json              one JSON object per attempt on standard output, for scripts\n"
+     "The exports must not exist yet; they are whole after every token. Ctrl-C ends the run\n"
+     "after the attempt under way, with every record on disk. A line per attempt; on a\n"
+     "terminal also a status line (tokens done, failures, per reader, tokens per minute).\n",
+     RunBurnCommand},
     {"export", "--from CSV (--pskc FILE [--password-file FILE] | --graph-json FILE)",
      "convert the window's Azure CSV into PSKC or Microsoft Graph JSON",
      "Reads the CSV file that the window writes for Azure MFA and writes its tokens as\n"
@@ -52,7 +78,8 @@ const char kExitCodes[] =
     "an entry point the command needs; 4 the key file could not be read or holds no\n"
     "customer key; 5 the reader named is not attached (or none is); 6 no token lies\n"
     "on the reader, or it did not answer; 7 the token refused the customer key; 8 the\n"
-    "token or the token library refused the operation.\n";
+    "token or the token library refused the operation; burn: 9 an attempt failed,\n"
+    "10 interrupted before --count tokens were burnt.\n";
 
 // The command's name and arguments, without a trailing blank when it takes none.
 std::string Synopsis(const CliCommand& command) {

@@ -12,3 +12,7 @@ constexpr int kExitNoReader = 5;   // the reader named is not attached (or none 
 constexpr int kExitNoToken = 6;    // no token lies on the reader, or it did not answer
 constexpr int kExitKeyRefused = 7;   // the token refused the customer key
 constexpr int kExitTokenFailed = 8;  // the token or its library refused the operation
+// burn: at least one attempt failed (the asked-for number of tokens may still have been burnt).
+constexpr int kExitSomeFailed = 9;
+// burn: interrupted before the asked-for number of tokens was burnt.
+constexpr int kExitInterrupted = 10;

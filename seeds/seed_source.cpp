@@ -137,14 +137,6 @@ std::unique_lock<std::mutex> LockSeedsServingWindow(WindowOps& ui) {
     return LockServingWindow(g_seedLock, ui);
 }
 
-// "Seed is not valid base32 (line 7)": the operator mends that line and chooses the file again.
-std::u16string SeedFileFaultMessage(const SeedFileFault& fault) {
-    const std::u16string reason = fault.verdict == SeedTextVerdict::kNoBytes
-                                      ? u"Seed too short"
-                                      : u"Seed is not valid base32";
-    return reason + u" (line " + DecimalText(fault.line) + u")";
-}
-
 bool IsLibraryExtension(const std::u16string& extension) {
     return extension == u".DLL" || extension == Latin1ToUtf16(kPlatformLibraryExtension);
 }
@@ -233,4 +225,12 @@ void OnSelectSeedsFile(Dialog& dlg) {
         }
         if (fault.line != 0) dlg.ui.MessageBox(SeedFileFaultMessage(fault));
     }
+}
+
+// The operator mends that line and chooses the file again.
+std::u16string SeedFileFaultMessage(const SeedFileFault& fault) {
+    const std::u16string reason = fault.verdict == SeedTextVerdict::kNoBytes
+                                      ? u"Seed too short"
+                                      : u"Seed is not valid base32";
+    return reason + u" (line " + DecimalText(fault.line) + u")";
 }

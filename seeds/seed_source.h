@@ -41,6 +41,8 @@ struct SeedFileFault {
 // decodes to no byte, which the decoder would cut short or make nothing of, the map is left
 // empty and fault names the line. The caller holds g_seedLock.
 bool LoadSeedFile(const std::u16string& path, SeedFileFault* fault = nullptr);
+// What the operator is told of such a line: "Seed is not valid base32 (line 7)".
+std::u16string SeedFileFaultMessage(const SeedFileFault& fault);
 
 // Empties g_seedMap, its seeds overwritten first. The caller holds g_seedLock.
 void ClearSeedMap();

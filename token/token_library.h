@@ -11,7 +11,10 @@
 // CardVerify together with the operation it opens (burn, set time, seal), so that no other call
 // comes between a verify and its operation: a token ends its session at the next challenge.
 // Held only around library calls, never while a request to the UI thread is pending; the UI
-// thread takes it with LockServingWindow.
+// thread takes it with LockServingWindow. The command line's production line takes it as well,
+// from the watch of each of its readers: one lock for the whole library, so calls for tokens on
+// different readers do not run side by side either, as a vendor's library is not known to allow
+// that.
 extern std::mutex g_tokenLock;
 
 // Wide text to the 8-bit text that the entry points take (the ANSI code page on Windows, UTF-8

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/benchmark/line_measures.h"
 #include "tests/benchmark/measures.h"
 #include "tests/benchmark/proc_stats.h"
 #include "tests/benchmark/table.h"
@@ -39,6 +40,7 @@ struct Options {
     int libraryRounds = 30;
     int seedLines = 100000;
     int seedRounds = 10;
+    int lineTokens = 25;  // per reader, for the production line
     std::string out;
 };
 
@@ -140,10 +142,10 @@ int Run(const Options& options) {
     }
     ResolveTokenApi(library, g_tokenApi);
     LibraryFigures calls;
-    if (TokenSimulator* token = bench.StartSimulator(1, {"--placed"});
-        token && bench.WaitCard(1, true)) {
-        calls = MeasureLibraryCalls(readers[1], *token, options.libraryRounds);
-        token->Lift();
+    TokenSimulator* secondToken = bench.StartSimulator(1, {"--placed"});
+    if (secondToken && bench.WaitCard(1, true)) {
+        calls = MeasureLibraryCalls(readers[1], *secondToken, options.libraryRounds);
+        secondToken->Lift();
         bench.WaitCard(1, false);
     }
 
@@ -215,6 +217,12 @@ int Run(const Options& options) {
     program->Stop();
     Progress("token laid on -> burnt by an observer (the floor)");
     const PlacementFigures burnFloor = BurnAfterPresent(bench, *token, options.burns, random);
+    Progress("tamrek-ondrel-cli burn on two readers, and the placement cycle alone");
+    TokenSimulator* const lineTokens[2] = {token, secondToken};
+    const LineFigures line = MeasureProductionLine(
+        bench, lineTokens,
+        (std::filesystem::path(Self()).parent_path() / "tamrek-ondrel-cli").string(),
+        scratch + "/line", options.lineTokens);
 
     g_tokenApi = {};
     UnloadTokenLibrary(library);
@@ -275,6 +283,25 @@ int Run(const Options& options) {
                                  seeds.program, seeds.plain, "≤ 2×",
                                  Met(p.n && f.n && p.p50 <= 2 * f.p50)));
     }
+    rows.push_back(
+        {"Tokens per minute, tamrek-ondrel-cli burn --random on two readers, each token "
+         "lifted once its attempt is logged (" +
+             std::to_string(line.failed) + " failed); floor: the simulator's placement cycle alone",
+         Fixed(line.tokensPerMinute, 1), Fixed(line.floorPerMinute, 1),
+         Ratio(line.tokensPerMinute, line.floorPerMinute), "–", std::to_string(line.share.size()),
+         "–", ""});
+    {
+        // The three calls of a burn (read, verify, burn), median beside median.
+        std::vector<double> libraryShare;
+        for (size_t i = 0;
+             i < calls.read.size() && i < calls.verify.size() && i < calls.burn.size(); ++i)
+            libraryShare.push_back(calls.read[i] + calls.verify[i] + calls.burn[i]);
+        rows.push_back(
+            TimingRow("tamrek-ondrel-cli burn: token reported present → its attempt "
+                      "logged (ms); floor: CardReadSnAndTime + CardVerify + "
+                      "CardBurnSeed",
+                      line.share, libraryShare));
+    }
     const std::string minutes = Fixed(options.rssSeconds / 60.0, 1) + " min";
     rows.push_back({"RSS after " + minutes + " idle, both loops (MiB); floor: an empty Qt window",
                     Fixed(rssEnd / 1024.0, 1), Fixed(emptyEnd / 1024.0, 1), Ratio(rssEnd, emptyEnd),
@@ -314,13 +341,15 @@ int main(int argc, char** argv) {
             options.idleSeconds = std::max(5, std::atoi(argv[++i]));
         } else if (arg == "--rss-seconds" && hasValue) {
             options.rssSeconds = std::max(0, std::atoi(argv[++i]));
+        } else if (arg == "--line-tokens" && hasValue) {
+            options.lineTokens = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--placements" && hasValue) {
             options.placements = std::max(1, std::atoi(argv[++i]));
             options.burns = std::min(options.burns, options.placements);
         } else {
             std::fprintf(stderr,
                          "usage: ondrel_benchmark [--out FILE] [--idle-seconds N] "
-                         "[--rss-seconds N] [--placements N]\n");
+                         "[--rss-seconds N] [--placements N] [--line-tokens N]\n");
             return 2;
         }
     }

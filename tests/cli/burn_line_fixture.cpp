@@ -1,0 +1,87 @@
+#include "tests/cli/burn_line_fixture.h"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+void BurnLineOnTheBench::SetUp() {
+    InWorkingFolder::SetUp();
+    ASSERT_TRUE(bench.StartDaemon({"Ondrel Bench A"})) << bench.LastError();
+    readers = bench.ReaderNames();
+    ASSERT_EQ(readers.size(), 2u);
+    for (int reader = 0; reader < 2; ++reader) {
+        tokens[reader] = bench.StartSimulator(reader);
+        ASSERT_NE(tokens[reader], nullptr) << bench.LastError();
+    }
+}
+
+void BurnLineOnTheBench::TearDown() {
+    StopFeeding();
+    InWorkingFolder::TearDown();
+}
+
+bool BurnLineOnTheBench::Logged(const std::string& serial) {
+    for (const std::string& line : Lines("TamrekOndrelLog.txt"))
+        if (line.find(" " + serial + " ") != std::string::npos) return true;
+    return false;
+}
+
+void BurnLineOnTheBench::Feed(int reader, const std::string& prefix) {
+    feeders_.emplace_back([this, reader, prefix] {
+        TokenSimulator& token = *tokens[reader];
+        for (int n = 1; !stopFeeding_.load(); ++n) {
+            const std::string serial = prefix + std::to_string(100000 + n);
+            const uint64_t burnsBefore = token.Counter("burn");
+            if (!token.Set("serial", serial) || !token.Set("seed", "none") || !token.Place())
+                return;
+            // Lifted once it took its burn, as an operator would once the line says so.
+            while (!stopFeeding_.load() && token.Counter("burn") == burnsBefore)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (token.Counter("burn") != burnsBefore) {
+                auto status = token.Status();
+                {
+                    std::lock_guard<std::mutex> lock(burntLock_);
+                    burnt_[serial] = {status["seed"], status["clock"], status["code"]};
+                }
+                // The token's answer may still be on its way: lifted once the attempt's log
+                // line is written.
+                while (!stopFeeding_.load() && !Logged(serial))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            token.Lift();
+            bench.WaitCard(reader, false);
+        }
+    });
+}
+
+void BurnLineOnTheBench::StopFeeding() {
+    stopFeeding_.store(true);
+    for (std::thread& feeder : feeders_) feeder.join();
+    feeders_.clear();
+}
+
+std::map<std::string, BurntToken> BurnLineOnTheBench::Burnt() {
+    std::lock_guard<std::mutex> lock(burntLock_);
+    return burnt_;
+}
+
+int BurnLineOnTheBench::BurnsOnReader(int reader) {
+    return int(tokens[reader]->Counter("burn"));
+}
+
+std::vector<std::string> BurnLineOnTheBench::Lines(const std::string& name) {
+    std::ifstream file(name, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> BurnLineOnTheBench::Fields(const std::string& row) {
+    std::vector<std::string> fields;
+    std::stringstream stream(row);
+    for (std::string field; std::getline(stream, field, ',');) fields.push_back(field);
+    return fields;
+}

@@ -118,6 +118,12 @@ void OpensWithEveryControlInItsStartUpState(MainWindowDriver& window) {
     EXPECT_EQ(window.AnsweredBoxes(), std::vector<std::u16string>{});
 }
 
+// The reader monitor ran from start-up until the loops were stopped, and may have listed the
+// readers of the machine's PC/SC service (the bench's, when the tests run on it).
+void ForgetListedReaders(WindowOps& ui) {
+    while (ui.ComboCount(IDC_READERS) > 0) ui.ComboDelete(IDC_READERS, 0);
+}
+
 void EnterOutsidePushButtonsEscapeAndTheCloseBoxEndIt(const WindowOpener& open) {
     struct Case {
         const char* name;
@@ -146,6 +152,7 @@ void EnterOutsidePushButtonsEscapeAndTheCloseBoxEndIt(const WindowOpener& open) 
         SCOPED_TRACE(c.name);
         std::unique_ptr<MainWindowDriver> window = open();
         StopLoops(window->dlg());  // the reader monitor would empty the serial (no readers here)
+        ForgetListedReaders(window->dlg().ui);
         window->dlg().ui.ListInsertRow(IDC_LOG_LIST, 0, {u"0123456789", u"Successful operation"});
         window->dlg().ui.SetText(IDC_SERIAL, u"2101234567");
         c.act(*window);
@@ -189,8 +196,9 @@ void ClicksReachTheirHandlers(MainWindowDriver& window) {
 }
 
 void TypingIntoTheReaderFieldEndsItsSelection(MainWindowDriver& window) {
-    StopLoops(window.dlg());  // no reader monitor to empty the list (no readers here)
+    StopLoops(window.dlg());  // no reader monitor to change the list from here on
     WindowOps& ui = window.dlg().ui;
+    ForgetListedReaders(ui);
     ui.ComboInsert(IDC_READERS, 0, u"Reader A 00 0");
     ui.ComboInsert(IDC_READERS, 1, u"Reader A 00 00");
     window.Pick(IDC_READERS, 0);
@@ -221,6 +229,7 @@ std::vector<std::u16string> Readers(WindowOps& ui) {
 void TheReaderListKeepsItsOrderAndTheOperatorsChoice(MainWindowDriver& window) {
     StopLoops(window.dlg());  // the reader monitor's part is played here
     WindowOps& ui = window.dlg().ui;
+    ForgetListedReaders(ui);
     // The monitor's thread lists two readers, in the order it inserts them.
     ASSERT_TRUE(RunBesideTheWindow(window, [&] {
         ui.ComboInsert(IDC_READERS, 0, u"Reader B 00 00");

@@ -4,6 +4,7 @@
 #include "burn/burn_procedure.h"
 #include "burn/burn_records.h"
 #include "burn/token_clock.h"
+#include "dialog/dialog_state.h"
 #include "dialog/text.h"
 #include "keys/customer_key.h"
 #include "keys/sm4.h"

@@ -6,8 +6,11 @@
 
 #include <functional>
 
-#include "dialog/dialog_state.h"
 #include "token/token_api.h"
+
+// Declared only: the Win32 window must read the window operations after <windows.h> itself.
+struct Dialog;
+struct DialogState;
 
 // How start-up loads, resolves and shut-down unloads the token library; tests replace it.
 struct TokenLibraryLoader {

@@ -9,13 +9,14 @@
 #include "burn/burn_records.h"
 #include "cli/console_window.h"
 #include "cli/exit_codes.h"
-#include "cli/reader_presence.h"
 #include "dialog/text.h"
 #include "keys/hex.h"
 #include "keys/secure_wipe.h"
 #include "seeds/random_text.h"
 #include "seeds/seed_source.h"
 #include "seeds/typed_seed.h"
+#include "token/reader_access.h"
+#include "token/reader_events.h"
 #include "token/token_library.h"
 
 namespace {
@@ -25,14 +26,6 @@ namespace {
 constexpr std::chrono::milliseconds kLongWait{60000};
 // The pace while the reader cannot report its state, or a token does not answer the read.
 constexpr std::chrono::milliseconds kRetryPace{50};
-
-ReaderName ToReaderName(const std::u16string& name) {
-#ifdef _WIN32
-    return ReaderName(name.begin(), name.end());
-#else
-    return Utf16ToUtf8(name);
-#endif
-}
 
 // The serial number of the token on the reader into the state the burn takes it from, under the
 // token lock as every call; false when no token answers. Unlike the window's read step, no pause
@@ -65,9 +58,10 @@ std::string Joined(const std::vector<std::u16string>& texts) {
 // One reader: its watch thread and the window that its attempts run against.
 struct ProductionLine::Station {
     explicit Station(const std::u16string& reader)
-        : name(reader), presence(ToReaderName(reader)), dialog{window, state} {}
+        : name(reader), readerName(ToReaderName(reader)), dialog{window, state} {}
     const std::u16string name;
-    ReaderPresence presence;
+    const ReaderName readerName;
+    ReaderEvents events;
     ConsoleWindow window;
     DialogState state;
     Dialog dialog;
@@ -113,7 +107,7 @@ void ProductionLine::Stop() {
         stop_.store(true);
     }
     stopped_.notify_all();
-    for (auto& station : stations_) station->presence.Wake();
+    for (auto& station : stations_) station->events.Wake();
 }
 
 void ProductionLine::Watch(Station& station) {
@@ -127,9 +121,14 @@ void ProductionLine::Watch(Station& station) {
     uint32_t attemptedAt = 0;
     std::u16string attemptedSerial;
     std::chrono::milliseconds wait{0};
+    bool tokenSeen = false;
+    using Presence = ReaderEvents::Presence;
     while (!stop_.load()) {
-        const Presence presence = station.presence.Wait(wait);
+        const ReaderWait result = station.events.WaitForReader(station.readerName, tokenSeen, wait);
         if (stop_.load()) break;
+        const bool told = result == ReaderWait::Changed || result == ReaderWait::TimedOut;
+        const Presence presence = told ? station.events.WatchedPresence() : Presence::kUnknown;
+        if (told) tokenSeen = presence == Presence::kToken;
         if (presence == Presence::kUnknown) {
             // A wake, a service that went away or a reader unplugged: look again at a steady pace.
             std::this_thread::sleep_for(kRetryPace);
@@ -142,7 +141,7 @@ void ProductionLine::Watch(Station& station) {
             station.state.m_strSerial.Set({});
             continue;
         }
-        const uint32_t placement = station.presence.Placements();
+        const uint32_t placement = station.events.WatchedPlacements();
         if (attempted && placement == attemptedAt) continue;
         // The read sets the serial number the burn takes; a token that does not answer yet is
         // read again soon while it lies there.

@@ -36,14 +36,10 @@ int RunRead(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     const std::string name = options.Get("reader");
 
     TokenSession session;
-    int code = session.Open({}, error);
-    if (code == kExitDone && !g_tokenApi.CardReadSnAndTime) {
-        error = "the token library has no CardReadSnAndTime";
-        code = kExitNoLibrary;
-    }
     std::u16string reader;
-    if (code == kExitDone) code = FindReader(name, reader, error);
-    if (code == kExitDone) code = FindToken(reader, name, error);
+    const int code = session.OpenAtToken(
+        {}, [] { return g_tokenApi.CardReadSnAndTime != nullptr; },
+        "the token library has no CardReadSnAndTime", name, reader, error);
     if (code != kExitDone) {
         err << "read: " << error << "\n";
         return code;

@@ -33,14 +33,10 @@ int RunSeal(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
 
     TokenSession session;
-    int code = session.Open(options.Get("key-file"), error);
-    if (code == kExitDone && (!g_tokenApi.CardVerify || !g_tokenApi.CardSeal)) {
-        error = "the token library has no CardVerify or no CardSeal";
-        code = kExitNoLibrary;
-    }
     std::u16string reader;
-    if (code == kExitDone) code = FindReader(name, reader, error);
-    if (code == kExitDone) code = FindToken(reader, name, error);
+    int code = session.OpenAtToken(
+        options.Get("key-file"), [] { return g_tokenApi.CardVerify && g_tokenApi.CardSeal; },
+        "the token library has no CardVerify or no CardSeal", name, reader, error);
     if (code != kExitDone) {
         err << "seal: " << error << "\n";
         return code;

@@ -29,14 +29,10 @@ int RunSetTime(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string name = options.Get("reader");
 
     TokenSession session;
-    int code = session.Open(options.Get("key-file"), error);
-    if (code == kExitDone && (!g_tokenApi.CardVerify || !g_tokenApi.CardSetTime)) {
-        error = "the token library has no CardVerify or no CardSetTime";
-        code = kExitNoLibrary;
-    }
     std::u16string reader;
-    if (code == kExitDone) code = FindReader(name, reader, error);
-    if (code == kExitDone) code = FindToken(reader, name, error);
+    int code = session.OpenAtToken(
+        options.Get("key-file"), [] { return g_tokenApi.CardVerify && g_tokenApi.CardSetTime; },
+        "the token library has no CardVerify or no CardSetTime", name, reader, error);
     if (code != kExitDone) {
         err << "set-time: " << error << "\n";
         return code;

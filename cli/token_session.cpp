@@ -93,6 +93,18 @@ int FindReader(const std::string& name, std::u16string& reader, std::string& err
     return kExitNoReader;
 }
 
+int TokenSession::OpenAtToken(const std::string& keyFile, bool (*hasCalls)(), const char* lacking,
+                              const std::string& name, std::u16string& reader, std::string& error) {
+    int code = Open(keyFile, error);
+    if (code == kExitDone && !hasCalls()) {
+        error = lacking;
+        code = kExitNoLibrary;
+    }
+    if (code == kExitDone) code = FindReader(name, reader, error);
+    if (code == kExitDone) code = FindToken(reader, name, error);
+    return code;
+}
+
 int FindToken(const std::u16string& reader, const std::string& name, std::string& error) {
     const bool present = Readers().Connect(reader) != -1;
     Readers().Release();

@@ -29,6 +29,12 @@ class TokenSession {
     // then takes the customer key: from keyFile (the key dialog's INI file) when it is not empty,
     // else the built-in default. kExitDone, or kExitNoLibrary or kExitKeyFile with error set.
     int Open(const std::string& keyFile, std::string& error);
+    // What a command on one token opens with: Open, then the entry points it calls (hasCalls
+    // tells whether g_tokenApi has them; else kExitNoLibrary with lacking as the error), then the
+    // reader named on the command line (FindReader) and a token on it (FindToken). kExitDone with
+    // reader set, else the first failure's code with error set.
+    int OpenAtToken(const std::string& keyFile, bool (*hasCalls)(), const char* lacking,
+                    const std::string& name, std::u16string& reader, std::string& error);
 
   private:
     void* library_ = nullptr;

@@ -23,8 +23,9 @@ void AppendCodePoint(std::u16string& out, uint32_t cp) {
     }
 }
 
-// The length of the valid sequence that starts at i, and its code point; 0 when none does.
-size_t DecodeSequence(std::string_view text, size_t i, uint32_t& cp) {
+}  // namespace
+
+size_t Utf8SequenceAt(std::string_view text, size_t i, uint32_t& cp) {
     const uint8_t lead = uint8_t(text[i]);
     size_t length;
     uint32_t minimum;
@@ -50,14 +51,12 @@ size_t DecodeSequence(std::string_view text, size_t i, uint32_t& cp) {
     return length;
 }
 
-}  // namespace
-
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         uint32_t cp = 0;
-        const size_t length = DecodeSequence(text, i, cp);
+        const size_t length = Utf8SequenceAt(text, i, cp);
         if (length == 0) {
             out.push_back(kReplacement);
             ++i;

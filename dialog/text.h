@@ -1,10 +1,15 @@
 // The few text operations the logic needs, on UTF-16 text (std::u16string), without a toolkit.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+// The length (1 to 4) of the well-formed UTF-8 sequence at text[i], and its code point; 0 when
+// none starts there (a stray continuation byte, a truncated sequence, an overlong form, a
+// surrogate or a code point beyond U+10FFFF). i must lie within text.
+size_t Utf8SequenceAt(std::string_view text, size_t i, uint32_t& codePoint);
 // UTF-8 to UTF-16; every byte that starts no valid sequence becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 // The number of bytes at the end of text that start a UTF-8 sequence without finishing it (a

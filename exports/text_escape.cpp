@@ -3,38 +3,18 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "dialog/text.h"
+
 namespace {
 
 const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
-// Length of the well-formed UTF-8 sequence at text[i] (1 to 4), or 0 when it is broken:
-// a stray continuation byte, a truncated sequence, an overlong form, a surrogate or a code point
-// beyond U+10FFFF. U+FFFE and U+FFFF count as broken too: XML 1.0 has no place for them.
+// The length of the well-formed UTF-8 sequence at text[i], or 0 when it is broken. U+FFFE and
+// U+FFFF count as broken too: XML 1.0 has no place for them.
 size_t SequenceLength(const std::string& text, size_t i) {
-    const uint8_t lead = uint8_t(text[i]);
-    if (lead < 0x80) return 1;
-    size_t length;
-    uint32_t minimum;
-    uint32_t cp;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, minimum = 0x80, cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, minimum = 0x800, cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, minimum = 0x10000, cp = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    for (size_t k = 1; k < length; ++k) {
-        const uint8_t next = uint8_t(text[i + k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE ||
-        cp == 0xFFFF)
-        return 0;
-    return length;
+    uint32_t cp = 0;
+    const size_t length = Utf8SequenceAt(text, i, cp);
+    return cp == 0xFFFE || cp == 0xFFFF ? 0 : length;
 }
 
 // Walks the text sequence by sequence; escape(c, out) writes each byte below 0x80.

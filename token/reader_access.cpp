@@ -14,6 +14,8 @@ std::u16string FromReaderName(const ReaderName& name) {
 #endif
 }
 
+}  // namespace
+
 ReaderName ToReaderName(const std::u16string& name) {
 #ifdef _WIN32
     return ReaderName(name.begin(), name.end());
@@ -21,8 +23,6 @@ ReaderName ToReaderName(const std::u16string& name) {
     return Utf16ToUtf8(name);
 #endif
 }
-
-}  // namespace
 
 int ListReaders(std::u16string& text) {
     std::vector<ReaderName> names;

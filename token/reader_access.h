@@ -8,6 +8,8 @@
 #include "token/pcsc_readers.h"   // the handles and ReleaseReader
 #include "token/reader_events.h"  // ReaderWait
 
+// A reader name as the window holds it, in the PC/SC calls' own text.
+ReaderName ToReaderName(const std::u16string& name);
 // Appends every reader name followed by "[E]" to text. 0 on success, -1 when listing fails.
 int ListReaders(std::u16string& text);
 // Connects in shared mode (T=0 or T=1). -1 when no connection could be made, else the card handle.

@@ -207,3 +207,8 @@ ReaderWait ReaderEvents::WaitForReader(const ReaderName& name, bool tokenSeen,
         return result;
     }
 }
+
+ReaderEvents::Presence ReaderEvents::WatchedPresence() const {
+    if (!watchedKnown_ || ReaderGone(watchedState_)) return Presence::kUnknown;
+    return TokenPresent(watchedState_) ? Presence::kToken : Presence::kNoToken;
+}

@@ -41,6 +41,13 @@ class ReaderEvents {
     // once when the reader is unknown to the resource manager.
     ReaderWait WaitForReader(const ReaderName& name, bool tokenSeen,
                              std::chrono::milliseconds timeout);
+    // What the last WaitForReader learnt of its reader; meaningful after it returned Changed or
+    // TimedOut. kUnknown when the reader is gone or the resource manager cannot tell.
+    enum class Presence { kToken, kNoToken, kUnknown };
+    Presence WatchedPresence() const;
+    // The resource manager's count of tokens laid on and lifted on that reader, as the last wait
+    // learnt it: a token swapped between two waits changes it even when both saw a token.
+    uint32_t WatchedPlacements() const { return watchedKnown_ ? watchedState_ >> 16 : 0; }
 
     // Ends the wait in progress, or else makes the next one return Woken at once.
     void Wake();

@@ -13,44 +13,15 @@
 #include "app/qt/event_handover.h"
 #include "app/qt/system_menu.h"
 #include "app/shell/message_map.h"
-#include "burn/burn_journal.h"
-#include "burn/burn_procedure.h"
-#include "burn/burn_records.h"
-#include "burn/token_clock.h"
-#include "dialog/text.h"
-#include "keys/customer_key.h"
-#include "keys/sm4.h"
 #include "loops/loops.h"
 #include "res/resource.h"
-#include "seeds/random_text.h"
-#include "seeds/seed_source.h"
-#include "token/reader_access.h"
-#include "token/token_library.h"
 
 namespace {
 
 const QEvent::Type kUpdateViewEvent = static_cast<QEvent::Type>(CKestruneDlg::kUpdateViewEventType);
 const QEvent::Type kServeRequestsEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 
-constexpr char kLoadLibraryFailed[] = "Load library failed";
-
-struct BoundText {
-    SharedText DialogState::*member;
-    int id;
-};
-// The data exchange of the main window, in its order.
-constexpr BoundText kBoundTexts[] = {
-    {&DialogState::m_strSeedFile, IDC_SEEDS_FILE_PATH},
-    {&DialogState::m_strSerial, IDC_SERIAL},
-    {&DialogState::m_strTime, IDC_TIME},
-    {&DialogState::m_strStatus, IDC_STATUS},
-};
-
 }  // namespace
-
-TokenLibraryLoader TokenLibraryLoader::Real() {
-    return {&LoadTokenLibrary, &ResolveTokenApi, &UnloadTokenLibrary};
-}
 
 CKestruneDlg::CKestruneDlg(TokenLibraryLoader loader)
     : TemplateDialog(*FindDialogTemplate(IDD_KESTRUNE_DIALOG), LoadAppIcon(), nullptr),
@@ -79,38 +50,13 @@ int CKestruneDlg::DoModal() {
 bool CKestruneDlg::OnInitDialog() {
     // 1. The members' (still empty) texts into their controls.
     OnUpdateView();
-    // 2. The about item, 3. the icons, 4. Seal hidden.
+    // 2. The about item, 3. the icons; 4. Seal hidden, 5. a proposed CSV file name, 6. the
+    // current UTC time, 7. no reader connection, 8. the token library and the burn state,
+    // 9. the reader monitor: the logic's start-up, as every window has it.
     AddAboutItem();
     setWindowIcon(m_hIcon);
-    Hide(IDC_SEAL);
-    // 5. A proposed CSV file name, 6. the current UTC time, 7. no reader connection.
-    SetText(IDC_CSV_NAME, Latin1ToUtf16(RandomDigits() + ".csv"));
-    FillUtcTime(dlg_);
-    ReleaseReader();
-    // 8. The token library and the burn state; without the library the rest is skipped.
-    state_.m_hTokenLib = loader_.load();
-    if (!state_.m_hTokenLib) {
-        MessageBox(Utf8ToUtf16(kLoadLibraryFailed));
-    } else {
-        loader_.resolve(state_.m_hTokenLib, g_tokenApi);
-        SetStorageKey();
-        ListInsertColumn(IDC_LOG_LIST, 0, u"Serial Number", 280);
-        ListInsertColumn(IDC_LOG_LIST, 1, u"State", 180);
-        g_totalCount = 0;
-        g_successCount = 0;
-        g_failCount = 0;
-        state_.m_strStatus.Set({});
-        state_.m_bBurning = 0;
-        g_seedSource = kSeedSourceNone;
-        g_readPending = 1;
-        g_burnPending = 1;
-        g_watchState = 0;
-        LoadDefaultCustomerKey();
-        OpenLogFile(dlg_);
-        ReportUnsettledBurns(dlg_);
-    }
-    // 9. The reader monitor, 10. the focus on the first control that takes it.
-    StartReaderMonitor(dlg_);
+    StartMainWindow(dlg_, loader_);
+    // 10. The focus on the first control that takes it.
     FocusFirstControl();
     return true;
 }
@@ -143,11 +89,7 @@ bool CKestruneDlg::nativeEvent(const QByteArray& eventType, void* message, qintp
 }
 
 void CKestruneDlg::OnUpdateView() {
-    for (const BoundText& bound : kBoundTexts) {
-        const std::u16string text = (state_.*bound.member).Get();
-        // Unchanged controls are left alone, so a refresh without news changes nothing.
-        if (GetText(bound.id) != text) SetText(bound.id, text);
-    }
+    UpdateBoundControls(dlg_);
 }
 
 void CKestruneDlg::OnCommand(int id) {
@@ -171,8 +113,7 @@ void CKestruneDlg::done(int result) {
     if (destroyed_ || closing_) return;
     closing_ = true;
     // OK copies the bound controls back into their members before the window closes.
-    if (result == IDOK)
-        for (const BoundText& bound : kBoundTexts) (state_.*bound.member).Set(GetText(bound.id));
+    if (result == IDOK) TakeBoundControls(dlg_);
     TemplateDialog::done(result);
     if (requests_.Serving()) {
         // Closed from inside a background thread's message box, which that thread waits for: the
@@ -198,7 +139,5 @@ void CKestruneDlg::OnDestroy() {
     StopLoops(dlg_);
     ServePendingRequests();
     requests_.Close();
-    CloseLogFile();
-    if (state_.m_hTokenLib) loader_.unload(state_.m_hTokenLib);
-    state_.m_hTokenLib = nullptr;
+    EndMainWindow(state_, loader_);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/qt/template_dialog.h"
+#include "app/shell/main_window_start.h"
 #include "app/shell/ui_requests.h"
 #include "dialog/dialog_state.h"
 #include "dialog/window_ops.h"
@@ -14,15 +15,6 @@
 
 class QComboBox;
 class QTreeView;
-
-// How start-up loads, resolves and shut-down unloads the token library; tests replace it.
-struct TokenLibraryLoader {
-    std::function<void*()> load;
-    std::function<void(void*, TokenApi&)> resolve;
-    std::function<void(void*&)> unload;
-
-    static TokenLibraryLoader Real();
-};
 
 class CKestruneDlg : public TemplateDialog, public WindowOps {
   public:

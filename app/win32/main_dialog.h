@@ -6,18 +6,13 @@
 
 #include <functional>
 
+#include "app/shell/main_window_start.h"
 #include "app/win32/win32_window.h"
 #include "dialog/dialog_state.h"
 #include "token/token_api.h"
 
 // How start-up loads, resolves and shut-down unloads the token library; tests replace it.
-struct Win32TokenLibrary {
-    std::function<void*()> load;
-    std::function<void(void*, TokenApi&)> resolve;
-    std::function<void(void*&)> unload;
-
-    static Win32TokenLibrary Real();
-};
+using Win32TokenLibrary = TokenLibraryLoader;
 
 class Win32MainDialog {
   public:

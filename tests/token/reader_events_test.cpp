@@ -131,6 +131,30 @@ TEST(ReaderEvents, OneReaderAgainstWhatTheCallerSaw) {
     EXPECT_EQ(events.WaitForReader("Gone", false, 1s), ReaderWait::Failed);
 }
 
+// What the production line takes from the last wait: whether a token lies there, and the count
+// that tells a token swapped between two waits from the one that lay there all along.
+TEST(ReaderEvents, TheLastReaderWaitTellsPresenceAndPlacements) {
+    using Presence = ReaderEvents::Presence;
+    ScriptedStack stack(true);
+    ReaderEvents events;
+    stack.readers["A"];
+    EXPECT_EQ(events.WaitForReader("A", false, 0ms), ReaderWait::TimedOut);
+    EXPECT_EQ(events.WatchedPresence(), Presence::kNoToken);
+    stack.duringWait = [&] { stack.Toggle("A"); };
+    EXPECT_EQ(events.WaitForReader("A", false, 1s), ReaderWait::Changed);
+    EXPECT_EQ(events.WatchedPresence(), Presence::kToken);
+    const uint32_t laidOn = events.WatchedPlacements();
+    stack.Toggle("A");
+    stack.Toggle("A");
+    EXPECT_EQ(events.WaitForReader("A", true, 1s), ReaderWait::Changed);
+    EXPECT_EQ(events.WatchedPresence(), Presence::kToken);
+    EXPECT_NE(events.WatchedPlacements(), laidOn);
+    // Unplugged: the reader's state says nothing of a token.
+    stack.readers.erase("A");
+    EXPECT_EQ(events.WaitForReader("A", true, 1s), ReaderWait::Changed);
+    EXPECT_EQ(events.WatchedPresence(), Presence::kUnknown);
+}
+
 TEST(ReaderEvents, ADeadContextIsReleasedAndANewOneServesTheNextWait) {
     for (const LONG death : {SCARD_E_NO_SERVICE, SCARD_F_COMM_ERROR, SCARD_E_INVALID_HANDLE}) {
         SCOPED_TRACE(death);

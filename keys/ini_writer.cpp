@@ -85,7 +85,11 @@ void SetValue(std::vector<Line>& lines, const std::u16string& section, const std
         if (SectionName(lines[header].text, name) && SameName(name, section)) break;
     if (header == lines.size()) {
         if (!lines.empty()) EnsureLineEnd(lines, lines.size() - 1);
-        lines.push_back({"[" + Utf16ToUtf8(section) + "]", kNewLine});
+        // Built piece by piece: GCC 12 at -O3 takes "[" + text for an overlapping copy.
+        std::string name = "[";
+        name += Utf16ToUtf8(section);
+        name += ']';
+        lines.push_back({std::move(name), kNewLine});
         lines.push_back({entry, kNewLine});
         return;
     }

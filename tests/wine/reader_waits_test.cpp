@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/wine/bench_env.h"
 #include "token/reader_events.h"
@@ -66,8 +68,11 @@ TEST(ReaderWaitsUnderWine, TokenLaidOnOrLiftedEndsTheWatchsWait) {
     EXPECT_GE(Timed([&] { return watch.WaitForReader(ReaderW(1), false, 300ms); }, result), 250ms);
     ASSERT_EQ(result, ReaderWait::TimedOut);
 
-    for (const char* marker : {"/place", "/lift"}) {
-        const bool tokenSeen = marker[1] == 'l';
+    const struct {
+        const char* marker;
+        bool tokenSeen;  // what the watch saw before
+    } steps[] = {{"/place", false}, {"/lift", true}};
+    for (const auto& [marker, tokenSeen] : steps) {
         ASSERT_TRUE(std::ofstream(signal + marker).good());
         const auto waited =
             Timed([&] { return watch.WaitForReader(ReaderW(1), tokenSeen, 20s); }, result);

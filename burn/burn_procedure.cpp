@@ -40,6 +40,9 @@ struct Attempt {
     int seedLength = 0;
     std::u16string failure;  // the message that ended the attempt
     int result = -1;
+    // CardBurnSeed was called and failed: the token may hold the seed all the same (lifted
+    // during the write, a reply lost).
+    bool burnUncertain = false;
 
     ~Attempt() {
         // The seed does not outlive the attempt in memory.
@@ -164,7 +167,10 @@ void WriteSeed(Attempt& attempt, const std::u16string& reader) {
         return;
     }
     attempt.result = CallCardBurnSeed(reader, key, attempt.seed, attempt.seedLength);
-    if (attempt.result != 0) attempt.failure = u"CardBurnSeed failed!";
+    if (attempt.result != 0) {
+        attempt.failure = kCardBurnSeedFailed;
+        attempt.burnUncertain = true;
+    }
 }
 
 // Every attempt disarms, is counted and leaves a list row and a log line; a success also the CSV
@@ -190,7 +196,9 @@ void RecordAttempt(Dialog& dlg, const Attempt& attempt, Records& records) {
         // The seed in the field is the only other copy of a lost row's secret: it stays.
         if (!rowLost && dlg.ui.IsChecked(IDC_RANDOM_AFTER_BURN)) OnRandomSeed(dlg);
     } else {
-        records.journal.Settle();
+        // A failed write may have reached the token: its secret stays in the journal, to be
+        // reported until the operator deals with it. Every other failure touched no token.
+        if (!attempt.burnUncertain) records.journal.Settle();
         records.csv.Abandon();
         ++g_failCount;
     }
@@ -215,6 +223,9 @@ void BurnCurrentToken(Dialog& dlg, const std::u16string& reader) {
     if (attempt.failure.empty()) PrepareRecords(dlg, attempt, records, attempt.failure);
     if (attempt.failure.empty()) WriteSeed(attempt, reader);
     // Shown before the records, after every lock is given back: the loop waits for the operator.
-    if (!attempt.failure.empty()) dlg.ui.MessageBox(attempt.failure);
+    if (attempt.burnUncertain && records.csvAsked)
+        dlg.ui.MessageBox(kBurnUncertainMessage);
+    else if (!attempt.failure.empty())
+        dlg.ui.MessageBox(attempt.failure);
     RecordAttempt(dlg, attempt, records);
 }

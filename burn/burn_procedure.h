@@ -24,5 +24,11 @@ void OnBurnSeed(Dialog& dlg);
 // disarmed and g_burnPending is 0.
 void BurnCurrentToken(Dialog& dlg, const std::u16string& reader);
 
+inline constexpr char16_t kCardBurnSeedFailed[] = u"CardBurnSeed failed!";
+// The same, with the CSV asked for: the token's state is unknown, so its entry stays in the
+// journal.
+inline constexpr char16_t kBurnUncertainMessage[] =
+    u"CardBurnSeed failed! The token may hold the seed all the same: it is kept in "
+    u"TamrekOndrelJournal.txt.";
 // The token that answers just before the burn is not the one whose serial number was read.
 inline constexpr char16_t kTokenChangedMessage[] = u"Token changed on the reader!";

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "burn/burn_journal.h"
 #include "burn/burn_procedure.h"
 #include "dialog/text.h"
 #include "loops/loops.h"
@@ -32,6 +33,7 @@ using namespace std::chrono_literals;
 
 const std::u16string kSeed = u"JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP";
 const std::u16string kSeedHex = u"48656C6C6F21DEADBEEF48656C6C6F21DEADBEEF";
+const std::string kBurnUncertain = Utf16ToUtf8(kBurnUncertainMessage);
 
 // The CSV rows after the header, as their fields.
 using CsvRow = std::vector<std::string>;
@@ -179,6 +181,8 @@ TEST_P(TokenRefuses, AttemptFailsIsRecordedAndTheNextPlacementBurns) {
     ASSERT_EQ(LogLines().size(), 1u);
     EXPECT_TRUE(LogLines()[0].ends_with(u" 4172033000099 fail"));
     EXPECT_TRUE(CsvRows().empty());
+    // Only a write that may have reached the token leaves its secret in the journal.
+    EXPECT_EQ(std::filesystem::exists(PathFromText(kJournalFileName)), c.message == kBurnUncertain);
     EXPECT_EQ(d.state.m_bBurning.load(), 0);
     if (!c.dropOn) return;
 
@@ -199,11 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
                      nullptr,
                      "CardVerify failed!",
                      0},
-        TokenFailure{"SealedToken", {"--sealed"}, nullptr, "CardBurnSeed failed!", 1},
+        // A refused write leaves the token's state unknown to the program: its entry stays.
+        TokenFailure{"SealedToken", {"--sealed"}, nullptr, kBurnUncertain.c_str(), 1},
         TokenFailure{"LiftedAtSelect", {}, "select", "CardVerify failed!", 0},
         TokenFailure{"LiftedAtChallenge", {}, "challenge", "CardVerify failed!", 0},
         TokenFailure{"LiftedAtAuthentication", {}, "auth", "CardVerify failed!", 0},
-        TokenFailure{"LiftedAtWriteSeed", {}, "burn", "CardBurnSeed failed!", 0},
+        TokenFailure{"LiftedAtWriteSeed", {}, "burn", kBurnUncertain.c_str(), 0},
         // Swapped within a pause of the loop, or stacked: another token answers.
         TokenFailure{
             "SwappedAfterTheRead", {}, nullptr, "Token changed on the reader!", 0, "4172033000100"},

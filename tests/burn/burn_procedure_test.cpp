@@ -303,119 +303,156 @@ const std::u16string kNoSeed = u"No seed found for serial number!";
 const std::u16string kSerial16 = kSerial;
 
 INSTANTIATE_TEST_SUITE_P(Cases, BurnFailures,
-                         ::
-                             testing::
-                                 Values(FailureCase{"NoSerial", kSeed16,
-                                                    [](BurnProcedure& t) {
-                                                        t.f.state.m_strSerial.Set(std::u16string());
-                                                    },
-                                                    u"No card detected!", 0, 0, u"", ""},
-                                        FailureCase{"SerialNotInTheMap", u"",
-                                                    [](BurnProcedure& t) {
-                                                        t.UseSeedMap({{u"4172031000002", u"3132"}});
-                                                    },
-                                                    kNoSeed, 0, 0, kSerial, Utf16ToUtf8(kSerial)},
-                                        FailureCase{"NoSeedSource", u"", nullptr,
-                                                    u"Please select a seed file!", 0, 0, kSerial,
-                                                    Utf16ToUtf8(kSerial)},
-                                        FailureCase{
-                                            "MapSeedLongerThanTheTokenTakes", u"",
-                                            [](BurnProcedure& t) {
-                                                t.UseSeedMap(
-                                                    {{kSerial16, std::u16string(2 * 97, u'A')}});
-                                            },
-                                            u"Seed too long", 0, 0, kSerial, Utf16ToUtf8(kSerial)},
-                                        FailureCase{"MapSeedEmpty", u"",
-                                                    [](BurnProcedure& t) {
-                                                        t.UseSeedMap({{kSerial16, u""}});
-                                                    },
-                                                    kNoSeed, 0, 0, kSerial, Utf16ToUtf8(kSerial)},
-                                        FailureCase{"LibraryHasNone", u"",
-                                                    [](BurnProcedure& t) {
-                                                        t.UseLibrary(1, 20, std::string(20, 'x'));
-                                                    },
-                                                    kNoSeed, 0, 0, kSerial, Utf16ToUtf8(kSerial)},
-                                        FailureCase{"LibrarySeedTooLong", u"",
-                                                    [](BurnProcedure& t) {
-                                                        t.UseLibrary(0, 97, std::string(96, 'x'));
-                                                    },
-                                                    u"Seed too long", 0, 0, kSerial,
-                                                    Utf16ToUtf8(kSerial)},
-                                        FailureCase{
-                                            "LibrarySeedEmpty", u"",
-                                            [](BurnProcedure& t) { t.UseLibrary(0, 0, {}); },
-                                            kNoSeed, 0, 0, kSerial, Utf16ToUtf8(kSerial)},
-                                        FailureCase{"LibraryWithoutGetSeed", u"",
-                                                    [](BurnProcedure& t) {
-                                                        t.UseLibrary(0, 20, std::string(20, 'x'));
-                                                        g_pfnGetSeed = nullptr;
-                                                    },
-                                                    kNoSeed, 0, 0, kSerial, Utf16ToUtf8(kSerial)},
-                                        FailureCase{"TypedSeedOfZeroBytesOnly", u"AAAAAAAAAAAAAAAA",
-                                                    nullptr, u"Seed too short", 0, 0, kSerial,
-                                                    Utf16ToUtf8(kSerial)},
-                                        FailureCase{"FieldEditedToAnInvalidSeed",
-                                                    u"GEZDGNBVGY3TQOJ1", nullptr,
-                                                    u"Seed is not valid base32", 0, 0, kSerial,
-                                                    Utf16ToUtf8(kSerial)},
-                                        FailureCase{"FieldEditedToATooLongSeed",
-                                                    std::u16string(159, u'A') + u"Q", nullptr,
-                                                    u"Seed too long", 0, 0, kSerial,
-                                                    Utf16ToUtf8(kSerial)},
-                                        FailureCase{"SerialBreakingTheRecords", kSeed16,
-                                                    [](BurnProcedure& t) {
-                                                        t.f.state.m_strSerial.Set(u"4172\r\n0,1");
-                                                    },
-                                                    u"Invalid serial number!", 0, 0, u"4172??0,1",
-                                                    "4172??0,1"},
-                                        FailureCase{"SerialLikeAFormula", kSeed16,
-                                                    [](BurnProcedure& t) {
-                                                        t.f.state.m_strSerial.Set(u"=1+2");
-                                                    },
-                                                    u"Invalid serial number!", 0, 0, u"=1+2",
-                                                    "=1+2"},
-                                        FailureCase{"TokenSwappedSinceItWasRead", kSeed16,
-                                                    [](BurnProcedure&) {
-                                                        ScriptedToken::swappedTo = "4172031000009";
-                                                    },
-                                                    kTokenChangedMessage,
-                                                    0, 0, kSerial, Utf16ToUtf8(kSerial)},
-                                        FailureCase{
-                                            "TokenGoneBeforeVerify", kSeed16,
-                                            [](BurnProcedure&) { ScriptedToken::readResult = 5; },
-                                            u"CardVerify failed!", 0, 0, kSerial,
-                                            Utf16ToUtf8(kSerial)},
-                                        FailureCase{"CsvInAMissingFolder", kSeed16,
-                                                    [](BurnProcedure& t) {
-                                                        t.f.ui.SetText(IDC_CSV_NAME,
-                                                                       u"missing/burns.csv");
-                                                    },
-                                                    kCsvOpenFailedMessage, 0, 0, kSerial,
-                                                    Utf16ToUtf8(kSerial)},
-                                        FailureCase{"CsvWithoutAName", kSeed16,
-                                                    [](BurnProcedure& t) {
-                                                        t.f.ui.SetText(IDC_CSV_NAME, u"");
-                                                    },
-                                                    kCsvOpenFailedMessage, 0, 0, kSerial,
-                                                    Utf16ToUtf8(kSerial)},
-                                        FailureCase{"JournalCannotBeWritten", kSeed16,
-                                                    [](BurnProcedure&) {
-                                                        ASSERT_TRUE(
-                                                            std::filesystem::create_directory(
-                                                                PathFromText(kJournal)));
-                                                    },
-                                                    kJournalFailedMessage, 0, 0, kSerial,
-                                                    Utf16ToUtf8(kSerial)},
-                                        FailureCase{
-                                            "VerifyRefused", kSeed16,
-                                            [](BurnProcedure&) { ScriptedToken::verifyResult = 7; },
-                                            u"CardVerify failed!", 1, 0, kSerial,
-                                            Utf16ToUtf8(kSerial)},
-                                        FailureCase{
-                                            "BurnRefused", kSeed16,
-                                            [](BurnProcedure&) { ScriptedToken::burnResult = 9; },
-                                            u"CardBurnSeed failed!", 1, 1, kSerial,
-                                            Utf16ToUtf8(kSerial)}));
+                         ::testing::Values(FailureCase{"NoSerial", kSeed16,
+                                                       [](BurnProcedure& t) {
+                                                           t.f.state.m_strSerial.Set(
+                                                               std::u16string());
+                                                       },
+                                                       u"No card detected!", 0, 0, u"", ""},
+                                           FailureCase{
+                                               "SerialNotInTheMap", u"",
+                                               [](BurnProcedure& t) {
+                                                   t.UseSeedMap({{u"4172031000002", u"3132"}});
+                                               },
+                                               kNoSeed, 0, 0, kSerial, Utf16ToUtf8(kSerial)},
+                                           FailureCase{"NoSeedSource", u"", nullptr,
+                                                       u"Please select a seed file!", 0, 0, kSerial,
+                                                       Utf16ToUtf8(kSerial)},
+                                           FailureCase{"MapSeedLongerThanTheTokenTakes", u"",
+                                                       [](BurnProcedure& t) {
+                                                           t.UseSeedMap(
+                                                               {{kSerial16,
+                                                                 std::u16string(2 * 97, u'A')}});
+                                                       },
+                                                       u"Seed too long", 0, 0, kSerial,
+                                                       Utf16ToUtf8(kSerial)},
+                                           FailureCase{"MapSeedEmpty", u"",
+                                                       [](BurnProcedure& t) {
+                                                           t.UseSeedMap({{kSerial16, u""}});
+                                                       },
+                                                       kNoSeed, 0, 0, kSerial,
+                                                       Utf16ToUtf8(kSerial)},
+                                           FailureCase{
+                                               "LibraryHasNone", u"",
+                                               [](BurnProcedure& t) {
+                                                   t.UseLibrary(1, 20, std::string(20, 'x'));
+                                               },
+                                               kNoSeed, 0, 0, kSerial, Utf16ToUtf8(kSerial)},
+                                           FailureCase{"LibrarySeedTooLong", u"",
+                                                       [](BurnProcedure& t) {
+                                                           t.UseLibrary(0, 97,
+                                                                        std::string(96, 'x'));
+                                                       },
+                                                       u"Seed too long", 0, 0, kSerial,
+                                                       Utf16ToUtf8(kSerial)},
+                                           FailureCase{
+                                               "LibrarySeedEmpty", u"",
+                                               [](BurnProcedure& t) { t.UseLibrary(0, 0, {}); },
+                                               kNoSeed, 0, 0, kSerial, Utf16ToUtf8(kSerial)},
+                                           FailureCase{
+                                               "LibraryWithoutGetSeed", u"",
+                                               [](BurnProcedure& t) {
+                                                   t.UseLibrary(0, 20, std::string(20, 'x'));
+                                                   g_pfnGetSeed = nullptr;
+                                               },
+                                               kNoSeed, 0, 0, kSerial, Utf16ToUtf8(kSerial)},
+                                           FailureCase{"TypedSeedOfZeroBytesOnly",
+                                                       u"AAAAAAAAAAAAAAAA", nullptr,
+                                                       u"Seed too short", 0, 0, kSerial,
+                                                       Utf16ToUtf8(kSerial)},
+                                           FailureCase{"FieldEditedToAnInvalidSeed",
+                                                       u"GEZDGNBVGY3TQOJ1", nullptr,
+                                                       u"Seed is not valid base32", 0, 0, kSerial,
+                                                       Utf16ToUtf8(kSerial)},
+                                           FailureCase{"FieldEditedToATooLongSeed",
+                                                       std::u16string(159, u'A') + u"Q", nullptr,
+                                                       u"Seed too long", 0, 0, kSerial,
+                                                       Utf16ToUtf8(kSerial)},
+                                           FailureCase{"SerialBreakingTheRecords", kSeed16,
+                                                       [](BurnProcedure& t) {
+                                                           t.f.state.m_strSerial.Set(
+                                                               u"4172\r\n0,1");
+                                                       },
+                                                       u"Invalid serial number!", 0, 0,
+                                                       u"4172??0,1", "4172??0,1"},
+                                           FailureCase{"SerialLikeAFormula", kSeed16,
+                                                       [](BurnProcedure& t) {
+                                                           t.f.state.m_strSerial.Set(u"=1+2");
+                                                       },
+                                                       u"Invalid serial number!", 0, 0, u"=1+2",
+                                                       "=1+2"},
+                                           FailureCase{
+                                               "TokenSwappedSinceItWasRead", kSeed16,
+                                               [](BurnProcedure&) {
+                                                   ScriptedToken::swappedTo = "4172031000009";
+                                               },
+                                               kTokenChangedMessage, 0, 0, kSerial,
+                                               Utf16ToUtf8(kSerial)},
+                                           FailureCase{"TokenGoneBeforeVerify", kSeed16,
+                                                       [](BurnProcedure&) {
+                                                           ScriptedToken::readResult = 5;
+                                                       },
+                                                       u"CardVerify failed!", 0, 0, kSerial,
+                                                       Utf16ToUtf8(kSerial)},
+                                           FailureCase{
+                                               "CsvInAMissingFolder", kSeed16,
+                                               [](BurnProcedure& t) {
+                                                   t.f.ui.SetText(IDC_CSV_NAME,
+                                                                  u"missing/burns.csv");
+                                               },
+                                               kCsvOpenFailedMessage, 0, 0, kSerial,
+                                               Utf16ToUtf8(kSerial)},
+                                           FailureCase{"CsvWithoutAName", kSeed16,
+                                                       [](BurnProcedure& t) {
+                                                           t.f.ui.SetText(IDC_CSV_NAME, u"");
+                                                       },
+                                                       kCsvOpenFailedMessage, 0, 0, kSerial,
+                                                       Utf16ToUtf8(kSerial)},
+                                           FailureCase{"JournalCannotBeWritten", kSeed16,
+                                                       [](BurnProcedure&) {
+                                                           ASSERT_TRUE(
+                                                               std::filesystem::create_directory(
+                                                                   PathFromText(kJournal)));
+                                                       },
+                                                       kJournalFailedMessage, 0, 0, kSerial,
+                                                       Utf16ToUtf8(kSerial)},
+                                           FailureCase{"VerifyRefused", kSeed16,
+                                                       [](BurnProcedure&) {
+                                                           ScriptedToken::verifyResult = 7;
+                                                       },
+                                                       u"CardVerify failed!", 1, 0, kSerial,
+                                                       Utf16ToUtf8(kSerial)},
+                                           FailureCase{"BurnRefusedWithoutCsv", kSeed16,
+                                                       [](BurnProcedure& t) {
+                                                           ScriptedToken::burnResult = 9;
+                                                           t.f.ui.SetChecked(IDC_SAVE_CSV, false);
+                                                       },
+                                                       u"CardBurnSeed failed!", 1, 1, kSerial,
+                                                       Utf16ToUtf8(kSerial)}));
+
+// A write that fails (the token lifted during it, a reply lost) may have reached the token: with
+// the CSV asked for, its secret stays in the journal, the operator is told, and the next start
+// reports it again. (Without the CSV no secret was journalled: BurnRefusedWithoutCsv above.)
+TEST_F(BurnProcedure, FailedWriteKeepsItsJournalEntry) {
+    f.ui.SetText(IDC_SEED, kSeed16);
+    ScriptedToken::burnResult = 9;
+    BurnCurrentToken(f.dlg, kReader);
+
+    EXPECT_EQ(ScriptedToken::burns, 1);
+    EXPECT_EQ(f.ui.messages(), Texts{kBurnUncertainMessage});
+    EXPECT_EQ(Counters(), (Texts{u"1", u"0", u"1"}));
+    EXPECT_EQ(Row(0), (Texts{kSerial, u"Operation failed"}));
+    EXPECT_TRUE(IsLogLine(ReadFile(u"TamrekOndrelLog.txt"), Utf16ToUtf8(kSerial), "fail"));
+    EXPECT_EQ(ReadFile(kCsvName), "<missing>");
+    const std::string kept = ReadFile(kJournal);
+    EXPECT_TRUE(std::regex_match(kept, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d )"
+                                                  "4172031000001 GEZDGNBVGY3TQOJQ burns.csv\r\n")))
+        << kept;
+
+    ReportUnsettledBurns(f.dlg);  // the next start
+    EXPECT_EQ(f.ui.messages(), (Texts{kBurnUncertainMessage, kUnsettledBurnsMessage}));
+    EXPECT_EQ(ReadFile(kJournal), kept);
+}
 
 TEST_F(BurnProcedure, TypedSeedIsDecodedInMemoryAndBurnt) {
     f.ui.SetText(IDC_SEED, u"gezd gnbv gy3t qojq==");  // normalised at burn time too

@@ -166,7 +166,7 @@ TEST_F(TokenClockOnTheBench, SealedTokenRefusesTheNextBurn) {
 
     Arm(u"GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
     ASSERT_TRUE(Attempts(2));
-    EXPECT_EQ(LastMessage(), u"CardBurnSeed failed!");
+    EXPECT_EQ(LastMessage(), kBurnUncertainMessage);  // the CSV is asked for
     EXPECT_EQ(Counters(), (Texts{u"2", u"1", u"1"}));
     EXPECT_EQ(token->Seed(), burntSeed);
 }
@@ -262,6 +262,7 @@ TEST_F(TokenClockOnTheBench, SetTimePressedRepeatedlyWhileTokensAreBurnt) {
     EXPECT_EQ(Counters(), (Texts{DecimalText(kTokens), DecimalText(kTokens), u"0"}));
     // (SET TIME pressed while no token lay on the reader says "CardVerify failed!".)
     EXPECT_FALSE(Contains(d.ui.messages(), u"CardBurnSeed failed!"));
+    EXPECT_FALSE(Contains(d.ui.messages(), kBurnUncertainMessage));
     EXPECT_EQ(token->Counter("burn"), uint64_t(kTokens));
     EXPECT_GE(token->Counter("settime"), uint64_t(kTokens));
     EXPECT_GT(presses, kTokens);

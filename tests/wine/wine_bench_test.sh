@@ -2,7 +2,9 @@
 # A Windows test program under Wine against the token bench: starts our pcscd with two readers,
 # lays a token on the first, runs the program with the test winscard.dll (which forwards to
 # pcsc-lite), then checks on the token that the program burnt the seed: the token holds it, and
-# its code at its own clock is what oathtool computes from it.
+# its code at its own clock is what oathtool computes from it. When the program creates the file
+# "place" in the folder ONDREL_WINE_SIGNAL names, a token is laid on the second reader; when it
+# then creates "lift", the token is lifted again.
 #
 #   wine_bench_test.sh ROOT PROGRAM.exe BRIDGE_DIR WINEPREFIX WINE64 TOKENSIM_DIR
 #
@@ -25,8 +27,17 @@ fail() { echo "wine_bench_test: $*" >&2; exit 1; }
     fail "$ONDREL_BIN/ondrel-tokensim is missing: build the default preset's ondrel-tokensim first"
 command -v oathtool >/dev/null || fail "oathtool is missing: run tools/setup"
 "$bench" start "$name" >/dev/null || fail "the bench did not start (see above)"
-trap '"$bench" stop' EXIT
+signal="$(mktemp -d)"
+placer=
+trap '[ -n "$placer" ] && kill "$placer" 2>/dev/null; rm -rf "$signal"; "$bench" stop' EXIT
 "$bench" place 0 --serial "$serial" --offset "$offset" >/dev/null || fail "no token laid on"
+(
+    while [ ! -e "$signal/place" ]; do sleep 0.05; done
+    "$bench" place 1 --serial 4172081000043 >/dev/null
+    while [ ! -e "$signal/lift" ]; do sleep 0.05; done
+    "$bench" lift 1 >/dev/null
+) &
+placer=$!
 
 # winscard=n: the test winscard.dll in the prefix's system32, which forwards every call to
 # ondrel_winscard, the winelib DLL that WINEDLLPATH finds; it calls pcsc-lite.
@@ -34,6 +45,7 @@ status=0
 env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C WINEPREFIX="$prefix" WINEDEBUG=-all \
     WINEDLLOVERRIDES="mscoree,mshtml=;winscard=n;ondrel_winscard=b" WINEDLLPATH="$bridge" \
     ONDREL_WINE_SERIAL="$serial" ONDREL_WINE_OFFSET="$offset" ONDREL_WINE_SEED="$seed" \
+    ONDREL_WINE_SIGNAL="Z:$signal" \
     "$wine" "$program" || status=1
 
 # The token's own state, clock and code from the same instant.

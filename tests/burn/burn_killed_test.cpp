@@ -52,8 +52,12 @@ struct KillingDialog {
 };
 
 // The burning side, in a process of its own: start-up as the window does it, Connect to the
-// reader, and a burn armed again for every token laid on, until the process is killed.
-[[noreturn]] void BurnUntilKilled() {
+// reader, and a burn armed again for every token laid on, until the process is killed. It starts
+// once the bench's reader is there (a byte on `startFd`): a reader that comes while the monitor
+// begins its first wait is another matter than the one tested here.
+[[noreturn]] void BurnUntilKilled(int startFd) {
+    char go = 0;
+    if (read(startFd, &go, 1) != 1) _exit(1);
     void* library = LoadTokenLibrary();
     ResolveTokenApi(library, g_tokenApi);
     g_customerKey.Set(u"57EE78C05FFF6B5D0AC061C6E5635B4B");
@@ -100,9 +104,12 @@ TEST(BurningKilled, EveryEndedAttemptIsRecordedWholeAndTheCutOneKeepsItsSecret) 
     ASSERT_TRUE(folder.isValid());
     std::filesystem::current_path(folder.fsPath());
     TokenBench bench;  // nothing started yet: the child must not share the parent's PC/SC state
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
     const pid_t burner = fork();
     ASSERT_NE(burner, -1);
-    if (burner == 0) BurnUntilKilled();
+    if (burner == 0) BurnUntilKilled(start[0]);
+    close(start[0]);
     struct KillOnExit {
         pid_t pid;
         ~KillOnExit() {
@@ -115,6 +122,8 @@ TEST(BurningKilled, EveryEndedAttemptIsRecordedWholeAndTheCutOneKeepsItsSecret) 
     ASSERT_TRUE(bench.StartDaemon({kFriendlyName})) << bench.LastError();
     TokenSimulator* token = bench.StartSimulator(0, {"--serial", "4172031000300"});
     ASSERT_NE(token, nullptr);
+    ASSERT_EQ(write(start[1], "g", 1), 1);
+    close(start[1]);
     for (int i = 0; i < kBurns; ++i) {
         ASSERT_TRUE(token->Set("serial", "417203100030" + std::to_string(i)));
         ASSERT_TRUE(token->Place());

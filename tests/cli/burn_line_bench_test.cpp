@@ -314,9 +314,10 @@ TEST_F(BurnLine, HostileSerialsAreRefusedWithoutTouchingTheToken) {
     EXPECT_EQ(graph.output, "@context=#$delta\n");
 }
 
-// Polls until the condition holds; false when it does not within ten seconds.
-bool Eventually(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+// Polls until the condition holds; false when it does not within the time.
+bool Eventually(const std::function<bool()>& condition,
+                std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -376,6 +377,34 @@ TEST_F(HeldBurns, TokensOnTwoReadersAreBurntSideBySide) {
         EXPECT_EQ(token->Counter("burn"), 1u);
         EXPECT_NE(token->Seed(), "none");
     }
+}
+
+// A library that does not say it takes readers side by side, a vendor's above all, is called
+// one call at a time: while the burn on one reader waits for its answer, nothing reaches the
+// token on the other reader, whose burn comes once the first is answered.
+TEST_F(HeldBurns, ALibraryThatDoesNotTakeReadersSideBySideIsCalledOneCallAtATime) {
+    std::filesystem::create_directory("vendor");
+    ASSERT_TRUE(std::filesystem::copy_file(ONDREL_CLI_PROGRAM, "vendor/tamrek-ondrel-cli"));
+    ASSERT_TRUE(
+        std::filesystem::copy_file(LIBRARY_WITHOUT_PARALLEL_READERS, "vendor/libBrasmid.so"));
+    const pid_t pid = StartProgram(
+        {"burn", "--reader", readers[0], "--reader", readers[1], "--random", "--count", "2"},
+        std::filesystem::absolute("vendor/tamrek-ondrel-cli").string());
+    ASSERT_GT(pid, 0);
+    const bool started = Eventually([&] { return Held(0) || Held(1); });
+    const int first = Held(0) ? 0 : 1;
+    // Were the calls let through side by side, the other burn would come within this while.
+    const bool bothUnderWay =
+        started && Eventually([&] { return Held(1 - first); }, std::chrono::seconds(2));
+    tokens[first]->Release();
+    const bool secondCame = started && Eventually([&] { return Held(1 - first); });
+    tokens[1 - first]->Release();
+    const int status = ExitStatus(pid, std::chrono::seconds(20));
+    ASSERT_TRUE(started) << ReadFile(u"out.txt");
+    EXPECT_FALSE(bothUnderWay) << "the second burn came while the first waited for its answer";
+    EXPECT_TRUE(secondCame);
+    EXPECT_EQ(status, kExitDone) << ReadFile(u"out.txt");
+    for (TokenSimulator* token : tokens) EXPECT_EQ(token->Counter("burn"), 1u);
 }
 
 // A count of one with two tokens laid on: the one whose turn did not come is never touched, and

@@ -149,7 +149,7 @@ int ReadSerialNow(const std::u16string& reader, std::u16string& serial) {
 // seed recorded under another token's serial number.
 void WriteSeed(Attempt& attempt, const std::u16string& reader) {
     const std::u16string key = g_customerKey.Get();
-    std::lock_guard<std::mutex> token(g_tokenLock);
+    std::lock_guard<std::mutex> token(TokenLock(reader));
     std::u16string serialNow;
     attempt.result = ReadSerialNow(reader, serialNow);
     if (attempt.result != 0) {

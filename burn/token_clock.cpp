@@ -48,7 +48,7 @@ template <typename Operation>
 Outcome VerifyThen(Dialog& dlg, Operation operation) {
     const std::u16string reader = g_readerName.Get();
     const std::u16string key = g_customerKey.Get();
-    auto lock = LockServingWindow(g_tokenLock, dlg.ui);
+    auto lock = LockServingWindow(TokenLock(reader), dlg.ui);
     if (CallCardVerify(reader, key) != 0) return Outcome::kVerifyFailed;
     return operation(reader, key) == 0 ? Outcome::kDone : Outcome::kFailed;
 }

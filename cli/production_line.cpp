@@ -37,7 +37,7 @@ bool ReadSerial(const std::u16string& reader, DialogState& state) {
     int clockLength = sizeof clock;
     int result;
     {
-        std::lock_guard<std::mutex> token(g_tokenLock);
+        std::lock_guard<std::mutex> token(TokenLock(reader));
         result = CallCardReadSnAndTime(reader, serial, &serialLength, clock, &clockLength);
     }
     // The library may fill the whole area without a terminating zero.

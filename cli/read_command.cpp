@@ -51,7 +51,7 @@ int RunRead(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     int clockLength = kClockAreaSize;
     int result;
     {
-        std::lock_guard<std::mutex> lock(g_tokenLock);
+        std::lock_guard<std::mutex> lock(TokenLock(reader));
         result = CallCardReadSnAndTime(reader, serial, &serialLength, clock, &clockLength);
     }
     if (result != 0) {

@@ -16,7 +16,7 @@ void WipeKeyCopy(std::u16string& key);
 
 // One per token command. While it is open, g_tokenApi holds the entry points and g_customerKey
 // the key, so the token library's calls (token/token_library.h) and the burn work as in the
-// window; calls go under g_tokenLock as there.
+// window; calls go under the token lock as there.
 class TokenSession {
   public:
     TokenSession() = default;
@@ -61,7 +61,7 @@ int VerifyThen(const std::u16string& reader, Operation operation) {
     std::u16string key = g_customerKey.Get();
     int result;
     {
-        std::lock_guard<std::mutex> lock(g_tokenLock);
+        std::lock_guard<std::mutex> lock(TokenLock(reader));
         if (CallCardVerify(reader, key) != 0)
             result = kExitKeyRefused;
         else

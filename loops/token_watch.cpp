@@ -40,7 +40,7 @@ int ReadSerialAndTime(const std::u16string& readerName, Dialog& dlg) {
     int result = -1;
     if (g_tokenApi.CardReadSnAndTime != nullptr) {
         const std::string reader = ToAnsi(readerName);
-        std::lock_guard<std::mutex> token(g_tokenLock);
+        std::lock_guard<std::mutex> token(TokenLock(readerName));
         result = g_tokenApi.CardReadSnAndTime(reader.c_str(), serial, &serialLength, clock,
                                               &clockLength);
     }

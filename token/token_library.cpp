@@ -1,5 +1,7 @@
 #include "token/token_library.h"
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -8,6 +10,22 @@
 #include "token/ansi_text.h"
 
 std::mutex g_tokenLock;
+
+bool ReadersRunInParallel() {
+    PFN_CardParallelReaders call = g_tokenApi.CardParallelReaders;
+    return call != nullptr && call() != 0;
+}
+
+std::mutex& TokenLock(const std::u16string& reader) {
+    if (!ReadersRunInParallel()) return g_tokenLock;
+    // A reader's lock lives as long as the program: a caller may hold it while others are made.
+    static std::mutex tableLock;
+    static std::map<std::u16string, std::unique_ptr<std::mutex>> locks;
+    std::lock_guard<std::mutex> table(tableLock);
+    std::unique_ptr<std::mutex>& lock = locks[reader];
+    if (!lock) lock = std::make_unique<std::mutex>();
+    return *lock;
+}
 
 namespace {
 

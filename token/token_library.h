@@ -7,15 +7,20 @@
 #include "token/token_api.h"
 #include "token/token_loading.h"
 
-// Serialises the program's use of the token library. Held around every read, and around each
-// CardVerify together with the operation it opens (burn, set time, seal), so that no other call
-// comes between a verify and its operation: a token ends its session at the next challenge.
-// Held only around library calls, never while a request to the UI thread is pending; the UI
-// thread takes it with LockServingWindow. The command line's production line takes it as well,
-// from the watch of each of its readers: one lock for the whole library, so calls for tokens on
-// different readers do not run side by side either, as a vendor's library is not known to allow
-// that.
+// Serialises the program's use of the token library for the token on a reader. Held around
+// every read, and around each CardVerify together with the operation it opens (burn, set time,
+// seal), so that no other call comes between a verify and its operation: a token ends its
+// session at the next challenge. Held only around library calls, never while a request to the UI
+// thread is pending; the UI thread takes it with LockServingWindow.
+//
+// A library that declares it takes calls for different readers side by side
+// (CardParallelReaders) gets one lock per reader, so that the production line burns tokens on
+// several readers at once. Any other library, a vendor's above all, gets g_tokenLock for every
+// reader: one call at a time in the whole program.
+std::mutex& TokenLock(const std::u16string& reader);
 extern std::mutex g_tokenLock;
+// Whether TokenLock gives each reader a lock of its own with the library loaded now.
+bool ReadersRunInParallel();
 
 // Wide text to the 8-bit text that the entry points take (the ANSI code page on Windows, UTF-8
 // elsewhere), and back. Text the code page cannot hold at all converts to the empty text.

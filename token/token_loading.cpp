@@ -77,6 +77,7 @@ void ResolveTokenApi(void* library, TokenApi& api) {
     api.CardSetTime = Resolve<PFN_CardSetTime>(library, "CardSetTime");
     api.CardBurnSeed = Resolve<PFN_CardBurnSeed>(library, "CardBurnSeed");
     api.CardSeal = Resolve<PFN_CardSeal>(library, "CardSeal");
+    api.CardParallelReaders = Resolve<PFN_CardParallelReaders>(library, "CardParallelReaders");
 }
 
 void UnloadTokenLibrary(void*& library) {

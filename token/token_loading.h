@@ -7,7 +7,7 @@
 // system's library search. Null when it cannot be loaded.
 void* LoadTokenLibrary();
 
-// Clears api, then resolves the five entry points by name; a missing export stays null.
+// Clears api, then resolves the entry points by name; a missing export stays null.
 void ResolveTokenApi(void* library, TokenApi& api);
 
 // Clears g_tokenApi, then unloads the library and sets the handle to null; harmless with null.

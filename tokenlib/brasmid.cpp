@@ -1,6 +1,6 @@
-// Brasmid: the token-operations library. Five C entry points; each call names the reader and
-// carries the customer key as 32 hex digits. 0 is success; see docs/token-protocol.md for the
-// other results.
+// Brasmid: the token-operations library. Five C entry points, and one that says calls for
+// different readers may run side by side; each call names the reader and carries the customer key
+// as 32 hex digits. 0 is success; see docs/token-protocol.md for the other results.
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -286,9 +286,16 @@ BRASMID_EXPORT int BRASMID_CALL CardSeal(const char* reader, const char* key) {
     return Guarded([&] { return Secured(reader, key, kInsSeal, {}); });
 }
 
+// Each reader has its own slot, lock and PC/SC context: calls for different readers may run side
+// by side.
+BRASMID_EXPORT int BRASMID_CALL CardParallelReaders() {
+    return 1;
+}
+
 // The exports keep exactly the program's declarations.
 static_assert(std::is_same_v<decltype(&CardReadSnAndTime), PFN_CardReadSnAndTime>);
 static_assert(std::is_same_v<decltype(&CardVerify), PFN_CardVerify>);
 static_assert(std::is_same_v<decltype(&CardSetTime), PFN_CardSetTime>);
 static_assert(std::is_same_v<decltype(&CardBurnSeed), PFN_CardBurnSeed>);
 static_assert(std::is_same_v<decltype(&CardSeal), PFN_CardSeal>);
+static_assert(std::is_same_v<decltype(&CardParallelReaders), PFN_CardParallelReaders>);

@@ -166,7 +166,7 @@ class TokenCommands : public ::testing::Test {
   protected:
     void SetUp() override {
         g_recorded = Recorded();
-        g_tokenApi = {nullptr, &FakeVerify, &FakeSetTime, &FakeBurn, &FakeSeal};
+        g_tokenApi = {nullptr, &FakeVerify, &FakeSetTime, &FakeBurn, &FakeSeal, nullptr};
         g_readerName.Set(u"Bench Reader 00 00");
         g_customerKey.Set(kKey);
         // A message box shown while the lock is still held would block the watch loop.
@@ -241,8 +241,9 @@ TEST_F(TokenCommands, WithoutTheLibraryOrAnEntryPointNothingIsCalled) {
     };
     const Case cases[] = {
         {"no library", {}},
-        {"no CardVerify", {nullptr, nullptr, &FakeSetTime, &FakeBurn, &FakeSeal}},
-        {"no CardSetTime or CardSeal", {nullptr, &FakeVerify, nullptr, &FakeBurn, nullptr}},
+        {"no CardVerify", {nullptr, nullptr, &FakeSetTime, &FakeBurn, &FakeSeal, nullptr}},
+        {"no CardSetTime or CardSeal",
+         {nullptr, &FakeVerify, nullptr, &FakeBurn, nullptr, nullptr}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -36,6 +36,11 @@ TEST_F(TokenLibraryTest, LoadsOurLibraryFromTheProgramsFolderWithAllEntryPoints)
     EXPECT_NE(g_tokenApi.CardSetTime, nullptr);
     EXPECT_NE(g_tokenApi.CardBurnSeed, nullptr);
     EXPECT_NE(g_tokenApi.CardSeal, nullptr);
+    // Ours takes calls for different readers side by side: each reader has a lock of its own.
+    EXPECT_TRUE(ReadersRunInParallel());
+    EXPECT_EQ(&TokenLock(u"reader A"), &TokenLock(u"reader A"));
+    EXPECT_NE(&TokenLock(u"reader A"), &TokenLock(u"reader B"));
+    EXPECT_NE(&TokenLock(u"reader A"), &g_tokenLock);
     UnloadTokenLibrary(library_);
     EXPECT_EQ(library_, nullptr);
     // Nothing is left to call into the library that is gone.
@@ -77,6 +82,10 @@ TEST_F(TokenLibraryTest, AMissingExportStaysNullAndItsOperationFails) {
     EXPECT_EQ(CallCardSeal(u"r", u"k"), -1);
     EXPECT_NE(g_tokenApi.CardVerify, nullptr);
     EXPECT_EQ(CallCardVerify(u"r", u"k"), 0) << "the exports that exist are called";
+    // A library that does not say it takes readers side by side is called one call at a time.
+    EXPECT_FALSE(ReadersRunInParallel());
+    EXPECT_EQ(&TokenLock(u"reader A"), &g_tokenLock);
+    EXPECT_EQ(&TokenLock(u"reader B"), &g_tokenLock);
 }
 
 TEST_F(TokenLibraryTest, FallsBackToTheSystemSearchByBareName) {

@@ -304,7 +304,8 @@ extern "C" int ScriptedBurnSeed(const char*, const char*, unsigned char*, int) {
 void ABurnShowsItsRowCountersAndANewSeed(MainWindowDriver& window) {
     StopLoops(window.dlg());
     WindowOps& ui = window.dlg().ui;
-    g_tokenApi = {&ScriptedReadSnAndTime, &ScriptedVerify, nullptr, &ScriptedBurnSeed, nullptr};
+    g_tokenApi = {&ScriptedReadSnAndTime, &ScriptedVerify, nullptr,
+                  &ScriptedBurnSeed,      nullptr,         nullptr};
     window.dlg().state.m_strSerial.Set(u"2101234567");
     window.Click(IDC_RANDOM_AFTER_BURN);
     window.Type(IDC_SEED, u"JBSWY3DPEHPK3PXP");

@@ -31,6 +31,8 @@ TEST_F(BrasmidDll, ExportsTheFiveEntryPointsUnderTheirPlainNames) {
     EXPECT_NE(api_.CardSetTime, nullptr);
     EXPECT_NE(api_.CardBurnSeed, nullptr);
     EXPECT_NE(api_.CardSeal, nullptr);
+    ASSERT_NE(api_.CardParallelReaders, nullptr);
+    EXPECT_EQ(api_.CardParallelReaders(), 1);
     char path[MAX_PATH] = {};
     ASSERT_GT(GetModuleFileNameA(static_cast<HMODULE>(library_), path, MAX_PATH), 0u);
     EXPECT_STREQ(std::strrchr(path, '\\') + 1, "Brasmid.dll");

@@ -37,14 +37,15 @@ const std::string kCsvHeader = "upn,serial number,secret key,time interval,manuf
 const char16_t kFullDevice[] = u"/dev/full";
 const std::string kSeeds[] = {"GEZDGNBVGY3TQOJQ", "MFRGGZDFMZTWQ2LK", "ONSWG4TFORXW4ZLS"};
 
-// Makes the attempts' records overlap for certain, whatever the scheduler does: attempt i starts
-// once attempt i-1 is at the token (its journal entry and CSV file are open by then); each adds
-// its list row (its log line begun, nothing else of its records written) only once every attempt
-// is that far; then they end one at a time, in the order the case gives.
+// Makes the attempts overlap for certain, whatever the scheduler does: attempt i starts once
+// attempt i-1 is at the token (its journal entry and CSV file are open by then); the tokens that
+// are burnt take their seeds together; each attempt adds its list row (its log line begun,
+// nothing else of its records written) only once every attempt is that far; then they end one at
+// a time, in the order the case gives.
 class Overlap {
   public:
-    Overlap(size_t count, std::vector<int> endOrder)
-        : atToken_(count, false), count_(count), endOrder_(std::move(endOrder)) {}
+    Overlap(size_t count, size_t burns, std::vector<int> endOrder)
+        : atToken_(count, false), count_(count), burns_(burns), endOrder_(std::move(endOrder)) {}
 
     void AtToken(int index) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -54,6 +55,12 @@ class Overlap {
     void Start(int index) {
         std::unique_lock<std::mutex> lock(mutex_);
         if (index > 0) Wait(lock, [&] { return bool(atToken_[size_t(index - 1)]); });
+    }
+    void InBurn() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++inBurn_;
+        changed_.notify_all();
+        Wait(lock, [&] { return inBurn_ == burns_; });
     }
     void AtListRow(int index) {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -83,6 +90,8 @@ class Overlap {
     std::condition_variable changed_;
     std::vector<bool> atToken_;
     size_t count_;
+    size_t burns_;
+    size_t inBurn_ = 0;
     size_t atRow_ = 0;
     size_t ended_ = 0;
     std::vector<int> endOrder_;
@@ -111,7 +120,13 @@ int VerifyToken(const char* reader, const char*) {
     return g_tokens.at(reader).verifyResult;
 }
 int BurnToken(const char* reader, const char*, unsigned char*, int) {
+    g_overlap->InBurn();
     return g_tokens.at(reader).burnResult;
+}
+// Tokens on different readers are burnt side by side, as the production line does with our
+// library.
+int ParallelReaders() {
+    return 1;
 }
 
 class OverlappingWindow : public FakeWindow {
@@ -176,6 +191,7 @@ class ParallelBurns : public InWorkingFolder, public ::testing::WithParamInterfa
         g_tokenApi.CardReadSnAndTime = &ReadToken;
         g_tokenApi.CardVerify = &VerifyToken;
         g_tokenApi.CardBurnSeed = &BurnToken;
+        g_tokenApi.CardParallelReaders = &ParallelReaders;
         g_customerKey.Set(u"57EE78C05FFF6B5D0AC061C6E5635B4B");
         {
             std::lock_guard<std::mutex> lock(g_seedLock);
@@ -200,7 +216,9 @@ TEST_P(ParallelBurns, RecordEachAttemptOnceAndKeepOnlyTheUnsettledSecrets) {
         if (attempt.RowLost()) GTEST_SKIP() << "no device that takes no byte";
 #endif
     const size_t count = c.attempts.size();
-    Overlap overlap(count, c.endOrder);
+    size_t burns = 0;
+    for (const AttemptCase& attempt : c.attempts) burns += attempt.verifyResult == 0;
+    Overlap overlap(count, burns, c.endOrder);
     g_overlap = &overlap;
     std::vector<std::unique_ptr<ReaderDialog>> dialogs;
     std::vector<std::u16string> readers;

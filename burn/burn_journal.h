@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "burn/record_file.h"
 #include "dialog/dialog_state.h"
 
 // In the current folder, beside the log file.
@@ -20,17 +19,27 @@ inline constexpr char16_t kJournalFailedMessage[] = u"Can't write journal file!"
 // Start-up: tells the operator when the journal holds entries; they stay.
 void ReportUnsettledBurns(Dialog& dlg);
 
-// One burn's entry.
+// One burn's entry. Attempts on several readers write and settle theirs at the same time: each
+// entry leaves the journal by its content, wherever it stands, and every other line stays byte
+// for byte.
 class JournalEntry {
   public:
-    // Appends the line (time stamp, serial number, base32 secret, CSV file name) and syncs it;
-    // false when it is not on disk. unsettledBefore tells whether the journal already held
-    // entries this run has not reported.
+    JournalEntry() = default;
+    JournalEntry(const JournalEntry&) = delete;
+    JournalEntry& operator=(const JournalEntry&) = delete;
+    // An entry that was not settled stays in the journal, to be reported at the next burn.
+    ~JournalEntry();
+
+    // Appends the line (time stamp, serial number, base32 secret, CSV file name, CR LF) and syncs
+    // it; false when it is not on disk. unsettledBefore tells whether the journal already held
+    // entries the operator was not told of (entries of attempts still running are not such).
     bool Write(const std::string& line, bool& unsettledBefore);
-    // The CSV row is on disk, or nothing was burnt: the entry goes, the earlier ones stay.
+    // The CSV row is on disk, or nothing was burnt: the entry goes, the others stay. The journal
+    // goes when it is left empty.
     void Settle();
 
   private:
-    RecordFile file_;
-    int64_t before_ = -1;  // the journal's size before this entry
+    void Forget();
+
+    std::string line_;  // the entry as it went to disk; empty when none is on disk
 };

@@ -177,7 +177,7 @@ void WriteSeed(Attempt& attempt, const std::u16string& reader) {
 // row and, when asked, a new random seed.
 void RecordAttempt(Dialog& dlg, const Attempt& attempt, Records& records) {
     const bool success = attempt.Succeeded();
-    WriteLogStart(LogTimeStamp(attempt.time), attempt.narrowSerial);
+    const LogLineStart logLine = WriteLogStart(LogTimeStamp(attempt.time), attempt.narrowSerial);
     // One request: a press of the button cannot come between the flag and the text.
     dlg.ui.RunOnUiThread([&dlg] {
         dlg.state.m_bBurning.store(0);
@@ -202,10 +202,14 @@ void RecordAttempt(Dialog& dlg, const Attempt& attempt, Records& records) {
         records.csv.Abandon();
         ++g_failCount;
     }
-    WriteLogEnd(success);
-    dlg.ui.SetInt(IDC_TOTAL, g_totalCount.load());
-    dlg.ui.SetInt(IDC_SUCCESS, g_successCount.load());
-    dlg.ui.SetInt(IDC_FAIL, g_failCount.load());
+    WriteLogEnd(logLine, success);
+    // Read on the UI thread, all three in one request: with attempts on several readers ending
+    // at once, the last request shows every count, and none shows an older one after a newer.
+    dlg.ui.RunOnUiThread([&dlg] {
+        dlg.ui.SetInt(IDC_TOTAL, g_totalCount.load());
+        dlg.ui.SetInt(IDC_SUCCESS, g_successCount.load());
+        dlg.ui.SetInt(IDC_FAIL, g_failCount.load());
+    });
     // Told once the success is on screen; no lock is held here.
     if (rowLost) dlg.ui.MessageBox(kCsvRowLostMessage);
     g_burnPending.store(0);

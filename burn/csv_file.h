@@ -13,20 +13,31 @@ inline constexpr char16_t kCsvOpenFailedMessage[] = u"Can't open CSV file!";
 inline constexpr char16_t kCsvRowLostMessage[] =
     u"Can't write CSV file! The burn is kept in TamrekOndrelJournal.txt.";
 
+// One attempt's hold on a CSV file. Attempts on several readers may hold the same file at once:
+// their rows go in one at a time, the header only once, and a file is removed by no attempt
+// while another one holds it.
 class CsvFile {
   public:
+    CsvFile() = default;
+    CsvFile(const CsvFile&) = delete;
+    CsvFile& operator=(const CsvFile&) = delete;
+    ~CsvFile() { Abandon(); }
+
     // Opens the file for appending (created, its owner's alone, when missing); false when it
     // cannot be appended to: an empty name, a missing folder, no rights, a read-only medium.
     bool Open(const std::u16string& name);
     // Appends the row (and the header to a file that is empty), synced, and closes the file.
     bool AppendRow(const std::string& row);
-    // Closes the file without a row; a file that Open created is removed again.
+    // Closes the file without a row. A file that an attempt created goes again when it is still
+    // empty and no other attempt holds it.
     void Abandon();
-    ~CsvFile() { Abandon(); }
 
   private:
+    void Release();
+
     RecordFile file_;
     std::u16string name_;
+    std::string identity_;
 };
 
 // The user of every later row (the placeholder "user@example.com" when empty); the caller has

@@ -15,9 +15,6 @@ std::mutex g_logMutex;
 RecordFile g_logFile;
 // Set by a line that could not be written: the log stops there for the rest of the run.
 bool g_logFailed = false;
-// The first half of the line being written. The line goes to disk whole, with its second half,
-// so a crash between the two halves leaves no part of it behind.
-std::string g_lineStart;
 
 bool LogUsable() {
     return g_logFile.IsOpen() && !g_logFailed;
@@ -30,7 +27,6 @@ void OpenLogFile(Dialog& dlg) {
     {
         std::lock_guard<std::mutex> lock(g_logMutex);
         g_logFile.Close();
-        g_lineStart.clear();
         g_logFailed = !g_logFile.Open(kLogFileName, false);
         opened = LogUsable();
     }
@@ -42,18 +38,18 @@ void CloseLogFile() {
     g_logFile.Close();
 }
 
-void WriteLogStart(const std::string& timeStamp, const std::string& serial) {
+LogLineStart WriteLogStart(const std::string& timeStamp, const std::string& serial) {
     std::lock_guard<std::mutex> lock(g_logMutex);
-    if (!LogUsable()) return;
-    g_lineStart = timeStamp + serial;
+    if (!LogUsable()) return {};
+    return {timeStamp + serial};
 }
 
-void WriteLogEnd(bool success) {
+void WriteLogEnd(const LogLineStart& start, bool success) {
     std::lock_guard<std::mutex> lock(g_logMutex);
-    if (!LogUsable()) return;
-    const std::string line = g_lineStart + (success ? " Success" : " fail") + "\r\n";
-    g_lineStart.clear();
-    if (!g_logFile.Append(line)) g_logFailed = true;
+    // A start that found the log unusable writes no line, not even when it is usable again.
+    if (start.text.empty() || !LogUsable()) return;
+    if (!g_logFile.Append(start.text + (success ? " Success" : " fail") + "\r\n"))
+        g_logFailed = true;
 }
 
 std::string LogTimeStamp(std::time_t attemptTime) {

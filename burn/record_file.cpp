@@ -1,5 +1,7 @@
 #include "burn/record_file.h"
 
+#include <algorithm>
+
 #include "dialog/text.h"
 
 #ifdef _WIN32
@@ -71,14 +73,21 @@ int64_t RecordFile::Size() const {
     return size.QuadPart;
 }
 
-bool RecordFile::EndsInLineEnd(int64_t size) const {
-    if (size <= 0) return true;
+std::string RecordFile::Identity() const {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!IsOpen() || !GetFileInformationByHandle(AsHandle(handle_), &info)) return {};
+    return std::to_string(info.dwVolumeSerialNumber) + ":" +
+           std::to_string((uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+}
+
+int64_t RecordFile::ReadAt(int64_t offset, char* buffer, size_t count) const {
     OVERLAPPED at{};
-    at.Offset = DWORD(uint64_t(size - 1) & 0xFFFFFFFFu);
-    at.OffsetHigh = DWORD(uint64_t(size - 1) >> 32);
-    char last = 0;
+    at.Offset = DWORD(uint64_t(offset) & 0xFFFFFFFFu);
+    at.OffsetHigh = DWORD(uint64_t(offset) >> 32);
     DWORD read = 0;
-    return ReadFile(AsHandle(handle_), &last, 1, &read, &at) && read == 1 && last == '\n';
+    if (!ReadFile(AsHandle(handle_), buffer, DWORD(std::min<size_t>(count, 1 << 20)), &read, &at))
+        return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return int64_t(read);
 }
 
 bool RecordFile::WriteAll(const std::string& bytes) {
@@ -156,10 +165,18 @@ int64_t RecordFile::Size() const {
     return int64_t(status.st_size);
 }
 
-bool RecordFile::EndsInLineEnd(int64_t size) const {
-    if (size <= 0) return true;
-    char last = 0;
-    return pread(fd_, &last, 1, off_t(size - 1)) == 1 && last == '\n';
+std::string RecordFile::Identity() const {
+    struct stat status {};
+    if (!IsOpen() || fstat(fd_, &status) != 0) return {};
+    return std::to_string(uint64_t(status.st_dev)) + ":" + std::to_string(uint64_t(status.st_ino));
+}
+
+int64_t RecordFile::ReadAt(int64_t offset, char* buffer, size_t count) const {
+    for (;;) {
+        const ssize_t read = pread(fd_, buffer, count, off_t(offset));
+        if (read < 0 && errno == EINTR) continue;
+        return int64_t(read);
+    }
 }
 
 bool RecordFile::WriteAll(const std::string& bytes) {
@@ -195,6 +212,32 @@ bool RemoveRecordFile(const std::u16string& name) {
 }
 
 #endif
+
+bool RecordFile::EndsInLineEnd(int64_t size) const {
+    if (size <= 0) return true;
+    char last = 0;
+    return ReadAt(size - 1, &last, 1) == 1 && last == '\n';
+}
+
+bool RecordFile::ReadAll(std::string& bytes) const {
+    bytes.clear();
+    const int64_t size = Size();
+    if (size < 0) return false;
+    // Room for the whole file at once: no grown buffer leaves a copy of a secret behind.
+    bytes.resize(size_t(size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const int64_t read = ReadAt(int64_t(done), bytes.data() + done, bytes.size() - done);
+        if (read < 0) {
+            WipeText(bytes);
+            return false;
+        }
+        if (read == 0) break;  // cut meanwhile
+        done += size_t(read);
+    }
+    bytes.resize(done);
+    return true;
+}
 
 bool RecordFile::Append(const std::string& record) {
     if (!IsOpen()) return false;

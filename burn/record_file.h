@@ -23,6 +23,11 @@ class RecordFile {
     bool Created() const { return created_; }
     // The file's size in bytes; -1 when it cannot be told.
     int64_t Size() const;
+    // What tells the file apart from every other file of the system while it exists, whatever
+    // name it was opened by; empty when it cannot be told.
+    std::string Identity() const;
+    // The file's whole contents; false when they cannot be read.
+    bool ReadAll(std::string& bytes) const;
     // Appends the record; when the file does not end in a line end (a record torn by a crash, or
     // written by another program), CR LF goes first. A write that fails half-way is cut back, so
     // the file never keeps part of a record. Synced to disk before it returns; false on failure.
@@ -33,6 +38,8 @@ class RecordFile {
 
   private:
     bool EndsInLineEnd(int64_t size) const;
+    // Up to count bytes from offset into buffer; the count read, -1 on failure.
+    int64_t ReadAt(int64_t offset, char* buffer, size_t count) const;
     bool WriteAll(const std::string& bytes);
     bool Sync();
 

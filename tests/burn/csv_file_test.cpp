@@ -78,6 +78,40 @@ TEST_F(CsvRecords, AnAbandonedFileIsRemovedOnlyWhenTheAttemptMadeIt) {
     EXPECT_EQ(ReadFile(u"old.csv"), "earlier\r\n");
 }
 
+// Attempts on several readers hold one file at once, by one name or another: the file that one
+// of them made goes only when the last lets go of it with no row in it, and a header goes in once.
+TEST_F(CsvRecords, AFileHeldByAnotherAttemptStays) {
+    const std::string row = "user@example.com,2,BBBB,30,Tamrek,Tamrek Programmable Token\r\n";
+    {
+        // The one that made it gives up first; the other's row still lands in it.
+        CsvFile maker, other;
+        ASSERT_TRUE(maker.Open(u"shared.csv"));
+        ASSERT_TRUE(other.Open(u"./shared.csv"));
+        maker.Abandon();
+        EXPECT_TRUE(other.AppendRow(row));
+    }
+    EXPECT_EQ(ReadFile(u"shared.csv"), kHeader + row);
+    {
+        // Both write: one header, the rows in the order they went in.
+        CsvFile first, second;
+        ASSERT_TRUE(first.Open(u"both.csv"));
+        ASSERT_TRUE(second.Open(u"both.csv"));
+        EXPECT_TRUE(second.AppendRow(row));
+        EXPECT_TRUE(first.AppendRow(row));
+    }
+    EXPECT_EQ(ReadFile(u"both.csv"), kHeader + row + row);
+    {
+        // Neither writes: the file made for them goes with the last.
+        CsvFile first, second;
+        ASSERT_TRUE(first.Open(u"none.csv"));
+        ASSERT_TRUE(second.Open(u"none.csv"));
+        first.Abandon();
+        EXPECT_TRUE(std::filesystem::exists("none.csv"));
+        second.Abandon();
+    }
+    EXPECT_EQ(ReadFile(u"none.csv"), "<missing>");
+}
+
 TEST(ModelForSerial, ByTheFirstSevenCharacters) {
     const std::pair<const char*, const char*> cases[] = {
         {"4172031000001", "K710"},

@@ -26,8 +26,7 @@ class LogFile : public InWorkingFolder {
 };
 
 void WriteLine(const std::string& serial, bool success) {
-    WriteLogStart(LogTimeStamp(kMarch4th), serial);
-    WriteLogEnd(success);
+    WriteLogEnd(WriteLogStart(LogTimeStamp(kMarch4th), serial), success);
 }
 
 #ifndef _WIN32  // POSIX time zones in TZ

@@ -26,7 +26,8 @@ const CliCommand kCliCommands[] = {
      "  --seed B32          this base32 seed for every token\n"
      "  --seed-file F       each token's seed from a seed file (lines \"serial seed\")\n"
      "  --seed-library L    each token's seed from a seed library exporting GetSeed\n"
-     "  --count N           end once N tokens were burnt (else at Ctrl-C)\n"
+     "  --count N           end once N tokens were burnt (else at Ctrl-C); no attempt\n"
+     "                      starts that could burn one more\n"
      "  --csv F             the window's CSV file for Azure MFA, a row per token\n"
      "  --pskc F            a PSKC file, secrets in clear or enciphered with the password on\n"
      "                      the first line of --password-file P\n"
@@ -34,8 +35,9 @@ const CliCommand kCliCommands[] = {
      "  --upn TEXT          the user of the CSV rows (else the placeholder user@example.com)\n"
      "  --interval 30|60    the tokens' time step, for PSKC and Graph (30; --csv: 30 only)\n"
      "  --json              one JSON object per attempt on standard output, for scripts\n"
-     "The exports must not exist yet; they are whole after every token. Ctrl-C ends the run\n"
-     "after the attempt under way, with every record on disk. A line per attempt; on a\n"
+     "Tokens on different readers are burnt side by side. The exports must not exist yet;\n"
+     "they are whole after every token. Ctrl-C ends the run after the attempts under way,\n"
+     "with every record on disk. A line per attempt, in the order they ended; on a\n"
      "terminal also a status line (tokens done, failures, per reader, tokens per minute).\n",
      RunBurnCommand},
     {"export", "--from CSV (--pskc FILE [--password-file FILE] | --graph-json FILE)",

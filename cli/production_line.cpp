@@ -107,7 +107,37 @@ void ProductionLine::Stop() {
         stop_.store(true);
     }
     stopped_.notify_all();
+    {
+        // A watch that found no turn free is either still to look at stop_ or waiting already.
+        std::lock_guard<std::mutex> turns(turnLock_);
+    }
+    turnFreed_.notify_all();
     for (auto& station : stations_) station->events.Wake();
+}
+
+bool ProductionLine::TakeTurn(bool& waited) {
+    std::unique_lock<std::mutex> turns(turnLock_);
+    waited = false;
+    // With a count, no token beyond it: one waiting is burnt if an attempt under way fails.
+    while (!stop_.load() && settings_.count > 0 && succeeded_ + underWay_ >= settings_.count) {
+        waited = true;
+        turnFreed_.wait(turns);
+    }
+    if (stop_.load()) return false;
+    ++underWay_;
+    return true;
+}
+
+void ProductionLine::GiveBackTurn(bool started, bool success) {
+    bool reached;
+    {
+        std::lock_guard<std::mutex> turns(turnLock_);
+        --underWay_;
+        if (started && success) ++succeeded_;
+        reached = settings_.count > 0 && succeeded_ >= settings_.count;
+    }
+    turnFreed_.notify_all();
+    if (reached) Stop();
 }
 
 void ProductionLine::Watch(Station& station) {
@@ -149,11 +179,21 @@ void ProductionLine::Watch(Station& station) {
             wait = kRetryPace;
             continue;
         }
-        const std::u16string serial = station.state.m_strSerial.Get();
-        if (attempted && serial == attemptedSerial) {
+        if (attempted && station.state.m_strSerial.Get() == attemptedSerial) {
             attemptedAt = placement;
             continue;
         }
+        bool waited = false;
+        if (!TakeTurn(waited)) break;
+        // While it waited for its turn, the token may have been lifted or swapped: it is read
+        // again, and one that had its attempt already stays as it is.
+        if (waited && (!ReadSerial(station.name, station.state) ||
+                       (attempted && station.state.m_strSerial.Get() == attemptedSerial))) {
+            GiveBackTurn(false, false);
+            wait = kRetryPace;
+            continue;
+        }
+        const std::u16string serial = station.state.m_strSerial.Get();
         Burn(station);
         attempted = true;
         attemptedAt = placement;
@@ -161,10 +201,9 @@ void ProductionLine::Watch(Station& station) {
     }
 }
 
+// Runs on the station's own watch thread, beside the attempts on the other readers; its turn
+// (TakeTurn) is given back at the end.
 void ProductionLine::Burn(Station& station) {
-    std::lock_guard<std::mutex> attempt(attemptLock_);
-    if (stop_.load()) return;
-
     std::u16string seed;
     if (settings_.seeds == LineSettings::Seeds::kRandom) seed = Utf8ToUtf16(RandomBase32Seed());
     if (settings_.seeds == LineSettings::Seeds::kFixed) seed = settings_.seed;
@@ -180,15 +219,21 @@ void ProductionLine::Burn(Station& station) {
     line.serial = Utf16ToUtf8(outcome.serial);
     line.success = outcome.recorded && outcome.success;
     line.message = Joined(outcome.messages);
-    if (line.success && !Export(station.dialog.state.m_strSerial.Get(), seed)) {
-        exportFailed_.store(true);
-        line.message += (line.message.empty() ? "" : "; ") + std::string("not in the exports");
+    {
+        // The exports are not safe for several writers, and an attempt's report line follows
+        // its export entries.
+        std::lock_guard<std::mutex> records(recordLock_);
+        if (line.success && !Export(station.dialog.state.m_strSerial.Get(), seed)) {
+            exportFailed_.store(true);
+            line.message += (line.message.empty() ? "" : "; ") + std::string("not in the exports");
+        }
+        report_.Attempt(line);
     }
     SecureWipe(seed);
     station.window.Prepare({}, {});
-    report_.Attempt(line);
 
-    if (exportFailed_.load() || (settings_.count > 0 && report_.Done() >= settings_.count)) Stop();
+    GiveBackTurn(true, line.success);
+    if (exportFailed_.load()) Stop();
 }
 
 bool ProductionLine::Export(const std::u16string& serial, const std::u16string& seedField) {

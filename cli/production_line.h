@@ -2,12 +2,15 @@
 // own burn procedure and records (journal, verify and burn, log line, CSV row), each with the seed
 // the line chooses for it, and added to the exports as soon as it is burnt.
 //
-// One watch per reader, on a thread of its own, waits for tokens and reads them; the attempts
-// themselves run one at a time across the readers. The token library's calls are serialised by
-// the token lock anyway (a vendor library need not be safe for calls from several threads), and
-// the records an attempt writes (the journal entry cut back after its CSV row, the CSV file's
-// header and its removal when an attempt created it and failed) rely on no other attempt writing
-// between them. What runs side by side is the waiting and reading on the other readers.
+// One watch per reader, on a thread of its own, waits for tokens, reads them and runs their
+// attempts: attempts on different readers run side by side. How far they overlap in the token
+// library is the token lock's to say (token/token_library.h): a library that takes readers side
+// by side, as ours does, gets a lock per reader, so that only the calls to one token are kept
+// from interleaving; any other library, a vendor's above all, gets one lock for the whole
+// program, and the attempts then take turns at each call. The line itself serialises what its
+// attempts share: the exports and the report of an attempt are written together, in the order
+// the attempts ended, and with a count no attempt starts unless done and under way together
+// stay below it.
 #pragma once
 
 #include <atomic>
@@ -44,12 +47,16 @@ class ProductionLine {
     ProductionLine& operator=(const ProductionLine&) = delete;
 
     // Runs until the count is reached, interrupted() says so (asked now and then), or an export
-    // cannot be written; the attempt under way always finishes. The exit code.
+    // cannot be written; every attempt under way finishes and is recorded. The exit code.
     int Run(const std::function<bool()>& interrupted);
 
   private:
     struct Station;
     void Watch(Station& station);
+    // Waits until an attempt may start without going beyond the count; false at stop.
+    bool TakeTurn(bool& waited);
+    // An attempt that did not start, or one that ended and succeeded or not.
+    void GiveBackTurn(bool started, bool success);
     void Burn(Station& station);
     bool Export(const std::u16string& serial, const std::u16string& seedField);
     void Stop();
@@ -61,7 +68,14 @@ class ProductionLine {
     std::ostream& err_;
     std::vector<std::unique_ptr<Station>> stations_;
 
-    std::mutex attemptLock_;  // one attempt at a time across the readers
+    // The exports and the report: one attempt's entries together, in the order attempts ended.
+    std::mutex recordLock_;
+    // Attempts under way and successes, for the count; a watch waiting for its turn waits on
+    // turnFreed_, woken when an attempt ends and at stop.
+    std::mutex turnLock_;
+    std::condition_variable turnFreed_;
+    int underWay_ = 0;
+    int succeeded_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<bool> exportFailed_{false};
     std::mutex stopLock_;

@@ -141,6 +141,16 @@ void Simulator::OnReaderMessage(const Bytes& payload) {
         Lift();  // lifted in the middle of the command: no answer
         return;
     }
+    if (holdOn_ != "none" && TokenCard::CommandName(payload) == holdOn_) {
+        holdOn_ = "none";
+        held_ = payload;
+        holding_ = true;
+        return;
+    }
+    Answer(payload);
+}
+
+void Simulator::Answer(const Bytes& payload) {
     Bytes response = card_.Process(payload);
     if (delayMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_));
     link_.WriteFrame(response);
@@ -148,6 +158,8 @@ void Simulator::OnReaderMessage(const Bytes& payload) {
 
 void Simulator::Lift() {
     placed_ = false;
+    holding_ = false;  // the held command is never answered
+    held_.clear();
     link_.Close();
     card_.PowerOff();
     ++events_["lifts"];
@@ -162,7 +174,8 @@ std::string Simulator::Status() const {
         << " code=" << card_.CodeAt(now)
         << " seed=" << (token.seed.empty() ? "none" : ToHex(token.seed))
         << " sealed=" << (token.sealed ? 1 : 0) << " session=" << (card_.InSession() ? 1 : 0)
-        << " model=" << (token.setClockClearsSeed ? "clears-seed" : "keeps-seed");
+        << " model=" << (token.setClockClearsSeed ? "clears-seed" : "keeps-seed")
+        << " held=" << (holding_ ? TokenCard::CommandName(held_) : std::string("none"));
     for (const char* name :
          {"select", "read", "challenge", "auth", "burn", "settime", "seal", "other"}) {
         auto found = card_.Counters().find(name);
@@ -198,16 +211,26 @@ std::string Simulator::Control(const std::string& line) {
         return "ok";
     }
     if (command == "set") return Set(what, value);
-    if (command == "drop-on") {
+    if (command == "drop-on" || command == "hold-on") {
         static const char* names[] = {"none", "select", "read",    "challenge",
                                       "auth", "burn",   "settime", "seal"};
         for (const char* name : names) {
             if (what == name) {
-                dropOn_ = what;
+                (command == "drop-on" ? dropOn_ : holdOn_) = what;
                 return "ok";
             }
         }
         return "error unknown command name";
+    }
+    if (command == "release") {
+        holdOn_ = "none";
+        if (holding_) {
+            holding_ = false;
+            const Bytes payload = std::move(held_);
+            held_.clear();
+            Answer(payload);
+        }
+        return "ok";
     }
     if (command == "delay") {
         try {

@@ -31,6 +31,8 @@ class Simulator {
 
   private:
     void OnReaderMessage(const Bytes& payload);
+    // Carries out a command from the reader and sends its answer.
+    void Answer(const Bytes& payload);
     std::string Status() const;
     std::string Set(const std::string& what, const std::string& value);
     void Lift();
@@ -42,5 +44,10 @@ class Simulator {
     bool quit_ = false;
     std::string dropOn_ = "none";  // command whose arrival lifts the token without an answer
     int delayMs_ = 0;
+    // A command whose next arrival is held, neither carried out nor answered, until "release":
+    // tests see two readers' commands under way at once.
+    std::string holdOn_ = "none";
+    Bytes held_;
+    bool holding_ = false;
     std::map<std::string, uint64_t> events_;  // control codes, placements, lifts
 };

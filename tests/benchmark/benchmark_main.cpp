@@ -45,6 +45,8 @@ struct Options {
 };
 
 constexpr char kSerial[] = "41720310001234";
+// The slow token of the production line's second run: each answer this late.
+constexpr int kSlowTokenDelayMs = 250;
 
 void Progress(const std::string& text) {
     std::fprintf(stderr, "benchmark: %s\n", text.c_str());
@@ -223,6 +225,12 @@ int Run(const Options& options) {
         bench, lineTokens,
         (std::filesystem::path(Self()).parent_path() / "tamrek-ondrel-cli").string(),
         scratch + "/line", options.lineTokens);
+    Progress("the same with tokens that answer each command " + std::to_string(kSlowTokenDelayMs) +
+             " ms late");
+    const LineFigures slowLine = MeasureProductionLine(
+        bench, lineTokens,
+        (std::filesystem::path(Self()).parent_path() / "tamrek-ondrel-cli").string(),
+        scratch + "/line-slow", options.lineTokens, kSlowTokenDelayMs);
 
     g_tokenApi = {};
     UnloadTokenLibrary(library);
@@ -290,6 +298,13 @@ int Run(const Options& options) {
          Fixed(line.tokensPerMinute, 1), Fixed(line.floorPerMinute, 1),
          Ratio(line.tokensPerMinute, line.floorPerMinute), "–", std::to_string(line.share.size()),
          "–", ""});
+    rows.push_back(
+        {"The same with tokens that answer each command " + std::to_string(kSlowTokenDelayMs) +
+             " ms late, where attempts on the two readers overlap (" +
+             std::to_string(slowLine.failed) + " failed); floor: the placement cycle alone",
+         Fixed(slowLine.tokensPerMinute, 1), Fixed(slowLine.floorPerMinute, 1),
+         Ratio(slowLine.tokensPerMinute, slowLine.floorPerMinute), "–",
+         std::to_string(slowLine.share.size()), "–", ""});
     {
         // The three calls of a burn (read, verify, burn), median beside median.
         std::vector<double> libraryShare;
@@ -302,6 +317,12 @@ int Run(const Options& options) {
                       "CardBurnSeed",
                       line.share, libraryShare));
     }
+    // With slow tokens an attempt outlasts the placement cycle: attempts that waited for each
+    // other would show here as a share of about two attempts.
+    rows.push_back(
+        TimingRow("The same with the slow tokens: token reported present → its attempt "
+                  "logged (ms)",
+                  slowLine.share, {}));
     const std::string minutes = Fixed(options.rssSeconds / 60.0, 1) + " min";
     rows.push_back({"RSS after " + minutes + " idle, both loops (MiB); floor: an empty Qt window",
                     Fixed(rssEnd / 1024.0, 1), Fixed(emptyEnd / 1024.0, 1), Ratio(rssEnd, emptyEnd),

@@ -48,7 +48,7 @@ double PerMinute(int tokens, long long startNs) {
 
 LineFigures MeasureProductionLine(TokenBench& bench, TokenSimulator* const tokens[2],
                                   const std::string& program, const std::string& folder,
-                                  int tokensPerReader) {
+                                  int tokensPerReader, int answerDelayMs) {
     LineFigures figures;
     const std::vector<std::string> readers = bench.ReaderNames();
     if (!tokens[0] || !tokens[1] || readers.size() < 2) return figures;
@@ -72,6 +72,8 @@ LineFigures MeasureProductionLine(TokenBench& bench, TokenSimulator* const token
          std::to_string(2 * tokensPerReader), "--csv", "line.csv"},
         folder);
     if (!line) return figures;
+    for (int reader = 0; reader < 2; ++reader)
+        tokens[reader]->Command("delay " + std::to_string(answerDelayMs));
     std::this_thread::sleep_for(500ms);  // its watches are waiting
     std::mutex figuresLock;
     const auto held = [&](const std::string& serial, long long present) {
@@ -95,5 +97,6 @@ LineFigures MeasureProductionLine(TokenBench& bench, TokenSimulator* const token
     }
     figures.tokensPerMinute = PerMinute(int(figures.share.size()), start);
     line->Stop();
+    for (int reader = 0; reader < 2; ++reader) tokens[reader]->Command("delay 0");
     return figures;
 }

@@ -20,7 +20,9 @@ struct LineFigures {
 // Each reader's feeder lays a token on under a new serial number, waits for the daemon to report
 // it, then (with the program) for its attempt's log line, lifts it and waits for the daemon to
 // report it gone. tokens[i] plays the token on reader i; program is tamrek-ondrel-cli, run in
-// folder.
+// folder. With answerDelayMs, the tokens answer every command that much late while the program
+// burns them (a slow token, where attempts on the two readers overlapping matters); the cycle
+// alone is measured without it, since it sends no command.
 LineFigures MeasureProductionLine(TokenBench& bench, TokenSimulator* const tokens[2],
                                   const std::string& program, const std::string& folder,
-                                  int tokensPerReader);
+                                  int tokensPerReader, int answerDelayMs = 0);

@@ -2,7 +2,9 @@
 // the servers' importers read them, a token lifted mid-burn, and the window's refusals.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -119,17 +121,29 @@ TEST_F(BurnLine, FiftyRandomTokensOnTwoReadersReachEveryRecordAndExport) {
     }
     EXPECT_EQ(keyCount, 50);
 
-    // The Graph body, field by field, in the order the tokens were burnt (the CSV's).
+    // The Graph body, field by field, in the order the attempts ended: their report lines'.
+    // (The CSV rows are written by the attempts themselves, which run side by side: two ending
+    // at once may have their rows the other way round.)
+    std::map<std::string, std::vector<std::string>> csvBySerial;
+    for (size_t i = 1; i < csv.size(); ++i) csvBySerial[Fields(csv[i])[1]] = Fields(csv[i]);
     const ToolResult graph = GraphFieldsByPython("box.json");
     ASSERT_EQ(graph.status, 0) << graph.output;
     std::string expected = "@context=#$delta\n";
-    for (size_t i = 1; i < csv.size(); ++i) {
-        const auto fields = Fields(csv[i]);
-        expected += "@contentId:str=" + std::to_string(i) + " serialNumber:str=" + fields[1] +
+    std::istringstream reportLines(run.out);
+    int reported = 0;
+    for (std::string line; std::getline(reportLines, line);) {
+        const size_t end = line.find("  Success");
+        if (end == std::string::npos) continue;
+        const size_t start = line.rfind("  ", end - 1) + 2;  // "time  reader  serial  Success"
+        const std::string serial = line.substr(start, end - start);
+        ASSERT_TRUE(csvBySerial.count(serial)) << line;
+        const auto& fields = csvBySerial.at(serial);
+        expected += "@contentId:str=" + std::to_string(++reported) + " serialNumber:str=" + serial +
                     " manufacturer:str=Tamrek model:str=" + fields[5] +
                     " secretKey:str=" + fields[2] +
                     " timeIntervalInSeconds:int=30 hashFunction:str=hmacsha1\n";
     }
+    EXPECT_EQ(reported, 50);
     EXPECT_EQ(graph.output, expected);
 }
 
@@ -298,6 +312,143 @@ TEST_F(BurnLine, HostileSerialsAreRefusedWithoutTouchingTheToken) {
     EXPECT_EQ(ReadFile(u"t.csv"), "<missing>");
     const ToolResult graph = GraphFieldsByPython("t.json");
     EXPECT_EQ(graph.output, "@context=#$delta\n");
+}
+
+// Polls until the condition holds; false when it does not within the time.
+bool Eventually(const std::function<bool()>& condition,
+                std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Both readers hold a token whose burn command the simulator holds unanswered until released;
+// the line runs on a thread of its own meanwhile.
+class HeldBurns : public BurnLineOnTheBench {
+  protected:
+    const std::string serials[2] = {"41720310000501", "41720330000502"};
+
+    void SetUp() override {
+        BurnLineOnTheBench::SetUp();
+        if (HasFatalFailure()) return;
+        for (int reader = 0; reader < 2; ++reader) {
+            ASSERT_TRUE(tokens[reader]->Set("serial", serials[reader]));
+            ASSERT_TRUE(tokens[reader]->HoldOn("burn"));
+            ASSERT_TRUE(tokens[reader]->Place());
+        }
+    }
+    void TearDown() override {
+        for (TokenSimulator* token : tokens)
+            if (token) token->Release();
+        if (line_.joinable()) line_.join();
+        BurnLineOnTheBench::TearDown();
+    }
+
+    void StartLine(const std::vector<std::string>& args) {
+        line_ = std::thread([this, args] { run_ = Burn(args); });
+    }
+    // Releases whatever the tokens hold (and holds nothing more); the run once it ended.
+    CliRun EndLine() {
+        for (TokenSimulator* token : tokens) token->Release();
+        line_.join();
+        return run_;
+    }
+    bool Held(int reader) { return tokens[reader]->Status()["held"] == "burn"; }
+    bool Read(int reader) { return tokens[reader]->Counter("read") > 0; }
+
+  private:
+    std::thread line_;
+    CliRun run_;
+};
+
+// With our token library, attempts on two readers overlap: the second reader's burn command
+// arrives while the first reader's has not been answered.
+TEST_F(HeldBurns, TokensOnTwoReadersAreBurntSideBySide) {
+    StartLine({"--reader", readers[0], "--reader", readers[1], "--random", "--count", "2"});
+    const bool bothUnderWay = Eventually([&] { return Held(0) && Held(1); });
+    const CliRun run = EndLine();
+    EXPECT_TRUE(bothUnderWay) << "the burns went one after the other";
+    ASSERT_EQ(run.status, kExitDone) << run.err << run.out;
+    EXPECT_NE(run.out.find("2 tokens burnt, 0 failed"), std::string::npos) << run.out;
+    for (TokenSimulator* token : tokens) {
+        EXPECT_EQ(token->Counter("burn"), 1u);
+        EXPECT_NE(token->Seed(), "none");
+    }
+}
+
+// A library that does not say it takes readers side by side, a vendor's above all, is called
+// one call at a time: while the burn on one reader waits for its answer, nothing reaches the
+// token on the other reader, whose burn comes once the first is answered.
+TEST_F(HeldBurns, ALibraryThatDoesNotTakeReadersSideBySideIsCalledOneCallAtATime) {
+    std::filesystem::create_directory("vendor");
+    ASSERT_TRUE(std::filesystem::copy_file(ONDREL_CLI_PROGRAM, "vendor/tamrek-ondrel-cli"));
+    ASSERT_TRUE(
+        std::filesystem::copy_file(LIBRARY_WITHOUT_PARALLEL_READERS, "vendor/libBrasmid.so"));
+    const pid_t pid = StartProgram(
+        {"burn", "--reader", readers[0], "--reader", readers[1], "--random", "--count", "2"},
+        std::filesystem::absolute("vendor/tamrek-ondrel-cli").string());
+    ASSERT_GT(pid, 0);
+    const bool started = Eventually([&] { return Held(0) || Held(1); });
+    const int first = Held(0) ? 0 : 1;
+    // Were the calls let through side by side, the other burn would come within this while.
+    const bool bothUnderWay =
+        started && Eventually([&] { return Held(1 - first); }, std::chrono::seconds(2));
+    tokens[first]->Release();
+    const bool secondCame = started && Eventually([&] { return Held(1 - first); });
+    tokens[1 - first]->Release();
+    const int status = ExitStatus(pid, std::chrono::seconds(20));
+    ASSERT_TRUE(started) << ReadFile(u"out.txt");
+    EXPECT_FALSE(bothUnderWay) << "the second burn came while the first waited for its answer";
+    EXPECT_TRUE(secondCame);
+    EXPECT_EQ(status, kExitDone) << ReadFile(u"out.txt");
+    for (TokenSimulator* token : tokens) EXPECT_EQ(token->Counter("burn"), 1u);
+}
+
+// A count of one with two tokens laid on: the one whose turn did not come is never touched, and
+// its serial number is in no record.
+TEST_F(HeldBurns, ACountIsNeverExceededByTokensWaitingOnOtherReaders) {
+    StartLine({"--reader", readers[0], "--reader", readers[1], "--random", "--count", "1", "--csv",
+               "t.csv", "--pskc", "t.pskc"});
+    // Both tokens were read, and one of them is being burnt.
+    const bool started = Eventually([&] { return Read(0) && Read(1) && (Held(0) || Held(1)); });
+    const CliRun run = EndLine();
+    ASSERT_TRUE(started);
+    ASSERT_EQ(run.status, kExitDone) << run.err << run.out;
+    const int burnt = tokens[0]->Counter("burn") == 1 ? 0 : 1;
+    const int other = 1 - burnt;
+    EXPECT_EQ(tokens[burnt]->Counter("burn"), 1u);
+    EXPECT_EQ(tokens[other]->Counter("auth"), 0u);
+    EXPECT_EQ(tokens[other]->Counter("burn"), 0u);
+    EXPECT_EQ(tokens[other]->Seed(), "none");
+    EXPECT_NE(run.out.find("1 token burnt, 0 failed"), std::string::npos) << run.out;
+    const std::string& unburnt = serials[other];
+    EXPECT_EQ(run.out.find(unburnt), std::string::npos) << run.out;
+    for (const char* file : {"TamrekOndrelLog.txt", "t.csv", "t.pskc"}) {
+        EXPECT_NE(ReadFile(Utf8ToUtf16(file)).find(serials[burnt]), std::string::npos) << file;
+        EXPECT_EQ(ReadFile(Utf8ToUtf16(file)).find(unburnt), std::string::npos) << file;
+    }
+}
+
+// The token waiting for its turn is burnt when the attempt under way fails.
+TEST_F(HeldBurns, ATokenWaitingForTheCountIsBurntWhenTheAttemptUnderWayFails) {
+    StartLine({"--reader", readers[0], "--reader", readers[1], "--random", "--count", "1"});
+    ASSERT_TRUE(Eventually([&] { return Read(0) && Read(1) && (Held(0) || Held(1)); }));
+    const int first = Held(0) ? 0 : 1;
+    const int waiting = 1 - first;
+    // Lifted while its burn is held: the burn is never carried out, the attempt fails.
+    ASSERT_TRUE(tokens[first]->Lift());
+    const bool waitingBurnt = Eventually([&] { return Held(waiting); });
+    const CliRun run = EndLine();
+    EXPECT_TRUE(waitingBurnt);
+    EXPECT_EQ(run.status, kExitSomeFailed) << run.err << run.out;
+    EXPECT_NE(run.out.find(serials[first] + "  fail"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(serials[waiting] + "  Success"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("1 token burnt, 1 failed"), std::string::npos) << run.out;
+    EXPECT_EQ(tokens[first]->Seed(), "none");
+    EXPECT_NE(tokens[waiting]->Seed(), "none");
 }
 
 class BurnCommandLine : public InWorkingFolder {};

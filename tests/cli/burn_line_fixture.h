@@ -3,7 +3,10 @@
 // through a box of tokens.
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -39,6 +42,12 @@ class BurnLineOnTheBench : public InWorkingFolder {
     static bool Logged(const std::string& serial);
     // A CSV row's fields.
     static std::vector<std::string> Fields(const std::string& row);
+    // Starts the program (tamrek-ondrel-cli as built, or a copy) in the working folder, its output
+    // into out.txt; -1 when it cannot start.
+    static pid_t StartProgram(const std::vector<std::string>& args,
+                              const std::string& program = ONDREL_CLI_PROGRAM);
+    // The exit status, or -1 when the program has not ended within the time (it is killed then).
+    static int ExitStatus(pid_t pid, std::chrono::seconds limit);
 
     TokenBench bench;
     std::vector<std::string> readers;

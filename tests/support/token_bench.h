@@ -32,6 +32,10 @@ class TokenSimulator {
     }
     // Lifts the token as soon as the named command (read, auth, burn, ...) arrives, unanswered.
     bool DropOn(const std::string& command) { return Command("drop-on " + command) == "ok"; }
+    // Holds the named command's next arrival unanswered (Status()["held"] names it) until
+    // Release, which carries it out and answers it.
+    bool HoldOn(const std::string& command) { return Command("hold-on " + command) == "ok"; }
+    bool Release() { return Command("release") == "ok"; }
 
     // The status line as key/value pairs: placed, connected, serial, clock, code, seed, sealed,
     // session, model, and counters (select, read, challenge, auth, burn, settime, seal, other,

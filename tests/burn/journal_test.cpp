@@ -32,12 +32,7 @@ class Journal : public InWorkingFolder {
   protected:
     void SetUp() override {
         InWorkingFolder::SetUp();
-        // What an earlier test told of counts for nothing here: an entry written into an empty
-        // folder leaves nothing unreported.
-        JournalEntry entry;
-        bool unsettled = false;
-        ASSERT_TRUE(entry.Write("reset\r\n", unsettled));
-        entry.Settle();
+        ForgetEarlierJournalEntries();
         ASSERT_EQ(ReadFile(kJournal), "<missing>");
     }
 

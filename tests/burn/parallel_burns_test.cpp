@@ -180,13 +180,7 @@ class ParallelBurns : public InWorkingFolder, public ::testing::WithParamInterfa
   protected:
     void SetUp() override {
         InWorkingFolder::SetUp();
-        // Nothing an earlier test left in the journal counts as told of or running.
-        {
-            JournalEntry entry;
-            bool unsettled = false;
-            ASSERT_TRUE(entry.Write("reset\r\n", unsettled));
-            entry.Settle();
-        }
+        ForgetEarlierJournalEntries();
         g_tokenApi = {};
         g_tokenApi.CardReadSnAndTime = &ReadToken;
         g_tokenApi.CardVerify = &VerifyToken;

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "burn/burn_journal.h"
+
 void InWorkingFolder::SetUp() {
     ASSERT_TRUE(folder_.isValid());
     previous_ = std::filesystem::current_path();
@@ -21,4 +23,11 @@ std::string InWorkingFolder::ReadFile(const std::u16string& name) {
 
 void InWorkingFolder::WriteFile(const std::u16string& name, const std::string& bytes) {
     ASSERT_TRUE(WriteFileBytes(name, bytes));
+}
+
+void InWorkingFolder::ForgetEarlierJournalEntries() {
+    JournalEntry entry;
+    bool unsettled = false;
+    ASSERT_TRUE(entry.Write("reset\r\n", unsettled));
+    entry.Settle();
 }

@@ -74,8 +74,8 @@ class ProductionLine {
     // turnFreed_, woken when an attempt ends and at stop.
     std::mutex turnLock_;
     std::condition_variable turnFreed_;
-    int underWay_ = 0;
-    int succeeded_ = 0;
+    std::atomic<int> underWay_{0};
+    std::atomic<int> succeeded_{0};
     std::atomic<bool> stop_{false};
     std::atomic<bool> exportFailed_{false};
     std::mutex stopLock_;
